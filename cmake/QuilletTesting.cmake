@@ -1,0 +1,48 @@
+# Test helpers. Natively a test is a GoogleTest executable run directly; for Windows it is
+# cross-compiled and run under Wine through CMAKE_CROSSCOMPILING_EMULATOR (scripts/wine-exec),
+# one ctest test per executable because starting Wine per test case is slow. Every Wine test
+# needs the "wine" fixture, which brings up the prefix, the persistent server and Xvfb once.
+
+if(NOT QUILLET_TESTS)
+    function(quillet_test)
+    endfunction()
+    return()
+endif()
+
+enable_testing()
+if(NOT TARGET gtest_main)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/_googletest EXCLUDE_FROM_ALL SYSTEM)
+endif()
+
+if(WIN32)
+    set(QUILLET_WINE_DIR ${CMAKE_BINARY_DIR}/wine)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-exec ${QUILLET_WINE_DIR}
+        CACHE STRING "" FORCE)
+    add_test(NAME wine_up COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-harness up ${QUILLET_WINE_DIR})
+    add_test(NAME wine_down COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-harness down ${QUILLET_WINE_DIR})
+    set_tests_properties(wine_up PROPERTIES FIXTURES_SETUP wine TIMEOUT 180)
+    set_tests_properties(wine_down PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
+endif()
+
+# A path as a Windows program under Wine sees it (Wine maps / to Z:).
+function(quillet_wine_path out path)
+    string(REPLACE "/" "\\" p "${path}")
+    set(${out} "Z:${p}" PARENT_SCOPE)
+endfunction()
+
+# quillet_test(NAME <name> SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>])
+function(quillet_test)
+    cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 300)
+    if(T_ENV)
+        set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${T_ENV}")
+    endif()
+    if(WIN32)
+        set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED wine)
+    endif()
+endfunction()
