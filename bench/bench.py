@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""Quillet's benchmarks under Wine.
+
+Each benchmark runs its variants interleaved (A, B, A, B, ...) in one run, so that a change in the
+machine's load falls on all of them alike, and reports the medians and their ratios.
+Called by bench/run, which builds the programs and brings the Wine harness up and down.
+"""
+import os
+import pathlib
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+BUILD = ROOT / "build" / "win64"
+WINEDIR = BUILD / "wine"
+WORK = ROOT / "bench" / "out"
+WINE = "/usr/lib/wine/wine64"
+
+
+def wine_env():
+    env = dict(os.environ)
+    env["WINEPREFIX"] = str(WINEDIR / "prefix")
+    env["WINEDEBUG"] = "-all"
+    env["WINEDLLOVERRIDES"] = "mscoree,mshtml=;winemenubuilder.exe=d"
+    display = WINEDIR / "display"
+    if not env.get("DISPLAY") and display.exists():
+        env["DISPLAY"] = display.read_text().strip()
+    return env
+
+
+ENV = wine_env()
+
+
+def winpath(p):
+    return "Z:" + str(p).replace("/", "\\")
+
+
+def timed(cmd):
+    start = time.perf_counter()
+    # Output to /dev/null: Wine's service processes would keep a pipe open.
+    subprocess.run(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   env=ENV, timeout=900, check=False)
+    return time.perf_counter() - start
+
+
+def interleave(variants, rounds):
+    """variants: {name: (setup or None, command)}; returns {name: [seconds...]}"""
+    times = {name: [] for name in variants}
+    for _ in range(rounds):
+        for name, (setup, cmd) in variants.items():
+            if setup:
+                setup()
+            times[name].append(timed(cmd))
+    return times
+
+
+def clear_folder(folder):
+    if folder.exists():
+        shutil.rmtree(folder)
+    folder.mkdir(parents=True)
+
+
+def fill_copies(folder, name, count, payload):
+    clear_folder(folder)
+    for n in range(1, count + 1):
+        (folder / f"{name}.~{n}~").write_bytes(payload)
+
+
+def report(title, times, base, goal=None, lines=None):
+    med = {k: statistics.median(v) for k, v in times.items()}
+    lines.append(f"### {title}\n")
+    lines.append(f"runs per variant: {len(next(iter(times.values())))}\n")
+    lines.append("| variant | median s | ratio to " + base + " |")
+    lines.append("|---|---|---|")
+    for k, m in med.items():
+        lines.append(f"| {k} | {m:.4f} | {m / med[base]:.3f} |")
+    if goal:
+        lines.append(f"\n{goal}\n")
+    print("\n".join(lines[-(len(med) + 4):]), flush=True)
+    return med
+
+
+def main():
+    which = set(sys.argv[1:]) or {"launch", "big", "many"}
+    quillet = BUILD / "quillet.exe"
+    noop = BUILD / "bench" / "bench_noop.exe"
+    copyfile = BUILD / "bench" / "bench_copyfile.exe"
+    WORK.mkdir(parents=True, exist_ok=True)
+    lines = []
+
+    if "launch" in which:
+        data = WORK / "launch" / "data.db"
+        hist = WORK / "launch" / "hist"
+        clear_folder(data.parent)
+        data.write_bytes(os.urandom(1024))
+        cmdfile = WORK / "launch" / "same.cmd"
+        cmdfile.write_text(
+            "@echo off\r\n"
+            f'if not exist "{winpath(hist)}" mkdir "{winpath(hist)}"\r\n'
+            f'copy /y "{winpath(data)}" "{winpath(hist)}\\data.db.copy" >nul\r\n'
+            f'start "" "{winpath(noop)}"\r\n')
+        hist.mkdir()
+        # Eight copies already there: every launch writes one and rotates one out, as in daily use.
+        fill_copies(hist, "data.db", 8, os.urandom(1024))
+        times = interleave({
+            "quillet.exe /OC8 (copy, rotate, start)": (None, [WINE, str(quillet), "/OC8", "/BS" + winpath(data),
+                                                        "/BD" + winpath(hist), winpath(noop)]),
+            "cmd /c same.cmd (copy, start)": (None, [WINE, "cmd", "/c", winpath(cmdfile)]),
+            "do-nothing program": (None, [WINE, str(noop)]),
+        }, rounds=31)
+        report("Unattended launch, 1 KB data file, numbered mode", times, "cmd /c same.cmd (copy, start)",
+               "goal: quillet.exe / cmd <= 0.3", lines)
+
+    if "big" in which:
+        folder = WORK / "big"
+        clear_folder(folder)
+        big = folder / "big.bin"
+        chunk = os.urandom(1 << 20)
+        with open(big, "wb") as f:
+            for _ in range(1024):
+                f.write(chunk)
+        hist = folder / "hist"
+        hist.mkdir()
+        times = interleave({
+            "bare CopyFileW": (None, [WINE, str(copyfile), winpath(big), winpath(folder / "plain.copy")]),
+            "quillet.exe /OC1 backup": (None, [WINE, str(quillet), "/OC1", "/BS" + winpath(big), "/BD" + winpath(hist)]),
+        }, rounds=7)
+        report("Backup of a 1 GiB file", times, "bare CopyFileW", "goal: quillet.exe / CopyFileW <= 1.05", lines)
+        shutil.rmtree(folder)
+
+    if "many" in which:
+        folder = WORK / "many"
+        clear_folder(folder)
+        data = folder / "data.db"
+        data.write_bytes(os.urandom(1024))
+        h0, h1k, h100k = folder / "h0", folder / "h1k", folder / "h100k"
+        payload = os.urandom(1024)
+        fill_copies(h1k, "data.db", 1024, payload)
+        fill_copies(h100k, "data.db", 100000, payload)
+
+        def launch(hist, count):
+            return [WINE, str(quillet), f"/OC{count}", "/BS" + winpath(data), "/BD" + winpath(hist), winpath(noop)]
+
+        times = interleave({
+            "no copies": (lambda: clear_folder(h0), launch(h0, 1024)),
+            "1,024 copies": (None, launch(h1k, 1024)),
+            "100,000 copies": (None, launch(h100k, 100000)),
+        }, rounds=21)
+        report("Launch with many copies in the history folder", times, "no copies",
+               "goal: 1,024 copies / none <= 1.2", lines)
+        shutil.rmtree(folder)
+
+    (WORK / "results.md").write_text("\n".join(lines) + "\n")
+    print(f"\nwritten to {WORK / 'results.md'}")
+
+
+if __name__ == "__main__":
+    main()
