@@ -1,0 +1,238 @@
+#include "editor/picture_list.h"
+
+#include <objbase.h>
+#include <wincodec.h>
+
+#include <cstdint>
+#include <utility>
+
+namespace {
+
+// The largest picture side we accept: keeps the pixel arithmetic far from overflow.
+constexpr int kMaxSize = 1024;
+
+// COM for the lifetime of one load. A thread already in another apartment (RPC_E_CHANGED_MODE) can still
+// use WIC, which is free-threaded, but must not be uninitialised by us.
+class ComScope {
+public:
+    ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+    ~ComScope()
+    {
+        if (SUCCEEDED(hr_))
+            CoUninitialize();
+    }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+    bool Usable() const { return SUCCEEDED(hr_) || hr_ == RPC_E_CHANGED_MODE; }
+
+private:
+    HRESULT hr_;
+};
+
+template <class T>
+class ComPtr {
+public:
+    ComPtr() = default;
+    ~ComPtr() { Reset(); }
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+    ComPtr(ComPtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+    ComPtr& operator=(ComPtr&& other) noexcept
+    {
+        if (this != &other) {
+            Reset();
+            p_ = std::exchange(other.p_, nullptr);
+        }
+        return *this;
+    }
+    T* operator->() const { return p_; }
+    T* Get() const { return p_; }
+    // For out-parameters: releases what is held first.
+    T** Put()
+    {
+        Reset();
+        return &p_;
+    }
+    void Reset()
+    {
+        if (p_)
+            std::exchange(p_, nullptr)->Release();
+    }
+
+private:
+    T* p_ = nullptr;
+};
+
+class MemoryDc {
+public:
+    explicit MemoryDc(HDC like) : dc_(CreateCompatibleDC(like)) {}
+    ~MemoryDc()
+    {
+        if (dc_)
+            DeleteDC(dc_);
+    }
+    MemoryDc(const MemoryDc&) = delete;
+    MemoryDc& operator=(const MemoryDc&) = delete;
+    HDC Get() const { return dc_; }
+
+private:
+    HDC dc_;
+};
+
+// A top-down 32-bit DIB section of size x size pixels; `bits` receives its pixel memory.
+HBITMAP CreateBgraBitmap(int size, void** bits)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = size;
+    info.bmiHeader.biHeight = -size;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+    return bitmap && *bits ? bitmap : nullptr;
+}
+
+// Decodes the PNG held as RCDATA `id` into a premultiplied BGRA bitmap of size x size pixels.
+HBITMAP DecodePicture(IWICImagingFactory* factory, HINSTANCE instance, int id, int size)
+{
+    HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(id), RT_RCDATA);
+    if (!found)
+        return nullptr;
+    const DWORD length = SizeofResource(instance, found);
+    HGLOBAL loaded = LoadResource(instance, found);
+    auto* data = static_cast<BYTE*>(loaded ? LockResource(loaded) : nullptr);
+    if (!data || length == 0)
+        return nullptr;
+
+    // The stream only reads: the resource's read-only pages are safe to hand over.
+    ComPtr<IWICStream> stream;
+    if (FAILED(factory->CreateStream(stream.Put())) || FAILED(stream->InitializeFromMemory(data, length)))
+        return nullptr;
+    ComPtr<IWICBitmapDecoder> decoder;
+    if (FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                                decoder.Put())))
+        return nullptr;
+    ComPtr<IWICBitmapFrameDecode> frame;
+    if (FAILED(decoder->GetFrame(0, frame.Put())))
+        return nullptr;
+
+    // Premultiplied before scaling: interpolating straight alpha would bleed the colour of transparent
+    // pixels into the edges.
+    ComPtr<IWICFormatConverter> converter;
+    if (FAILED(factory->CreateFormatConverter(converter.Put())) ||
+        FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr,
+                                     0.0, WICBitmapPaletteTypeCustom)))
+        return nullptr;
+    UINT width = 0, height = 0;
+    if (FAILED(converter->GetSize(&width, &height)) || width == 0 || height == 0)
+        return nullptr;
+
+    IWICBitmapSource* source = converter.Get();
+    ComPtr<IWICBitmapScaler> scaler;
+    if (width != static_cast<UINT>(size) || height != static_cast<UINT>(size)) {
+        // Fant is the best mode every supported Windows has (the cubic one needs Windows 10).
+        if (FAILED(factory->CreateBitmapScaler(scaler.Put())) ||
+            FAILED(scaler->Initialize(converter.Get(), size, size, WICBitmapInterpolationModeFant)))
+            return nullptr;
+        source = scaler.Get();
+    }
+
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateBgraBitmap(size, &bits);
+    if (!bitmap)
+        return nullptr;
+    const UINT stride = static_cast<UINT>(size) * 4;
+    if (FAILED(source->CopyPixels(nullptr, stride, stride * static_cast<UINT>(size), static_cast<BYTE*>(bits)))) {
+        DeleteObject(bitmap);
+        return nullptr;
+    }
+    return bitmap;
+}
+
+// The disabled look: the picture's luminance at half its opacity. Works on premultiplied values, where both
+// steps are plain scalings of every channel.
+HBITMAP MakeDisabled(HBITMAP normal, int size)
+{
+    DIBSECTION source{};
+    if (GetObjectW(normal, sizeof(source), &source) != sizeof(source) || !source.dsBm.bmBits)
+        return nullptr;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateBgraBitmap(size, &bits);
+    if (!bitmap)
+        return nullptr;
+    GdiFlush();
+    const auto* in = static_cast<const std::uint8_t*>(source.dsBm.bmBits);
+    auto* out = static_cast<std::uint8_t*>(bits);
+    for (int i = 0; i < size * size; ++i, in += 4, out += 4) {
+        // Rec. 601 weights in 1/1024ths, for blue, green, red.
+        const unsigned grey = (117u * in[0] + 601u * in[1] + 306u * in[2] + 512u) >> 10;
+        const auto half = [](unsigned v) { return static_cast<std::uint8_t>((v + 1) / 2); };
+        out[0] = out[1] = out[2] = half(grey);
+        out[3] = half(in[3]);
+    }
+    return bitmap;
+}
+
+} // namespace
+
+PictureList::~PictureList()
+{
+    Clear();
+}
+
+void PictureList::Clear()
+{
+    for (HBITMAP bitmap : normal_)
+        DeleteObject(bitmap);
+    for (HBITMAP bitmap : disabled_)
+        DeleteObject(bitmap);
+    normal_.clear();
+    disabled_.clear();
+    size_ = 0;
+}
+
+bool PictureList::Load(HINSTANCE instance, int firstId, int count, int size)
+{
+    Clear();
+    if (count < 0 || size <= 0 || size > kMaxSize)
+        return false;
+
+    ComScope com;
+    if (!com.Usable())
+        return false;
+    ComPtr<IWICImagingFactory> factory;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                reinterpret_cast<void**>(factory.Put()))))
+        return false;
+
+    normal_.reserve(count);
+    disabled_.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        HBITMAP normal = DecodePicture(factory.Get(), instance, firstId + i, size);
+        HBITMAP disabled = normal ? MakeDisabled(normal, size) : nullptr;
+        if (!disabled) {
+            if (normal)
+                DeleteObject(normal);
+            Clear();
+            return false;
+        }
+        normal_.push_back(normal);
+        disabled_.push_back(disabled);
+    }
+    size_ = size;
+    return true;
+}
+
+void PictureList::Draw(HDC dc, int index, int x, int y, bool disabled) const
+{
+    if (index < 0 || index >= Count())
+        return;
+    MemoryDc memory(dc);
+    if (!memory.Get())
+        return;
+    HGDIOBJ old = SelectObject(memory.Get(), disabled ? disabled_[index] : normal_[index]);
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    AlphaBlend(dc, x, y, size_, size_, memory.Get(), 0, 0, size_, size_, blend);
+    SelectObject(memory.Get(), old);
+}
