@@ -87,15 +87,24 @@ private:
 
 constexpr std::uint32_t kBlack = 0x00000000;
 constexpr std::uint32_t kWhite = 0x00FFFFFF;
-int Red(std::uint32_t p) { return (p >> 16) & 0xFF; }
-int Green(std::uint32_t p) { return (p >> 8) & 0xFF; }
-int Blue(std::uint32_t p) { return p & 0xFF; }
+int Red(std::uint32_t p)
+{
+    return (p >> 16) & 0xFF;
+}
+int Green(std::uint32_t p)
+{
+    return (p >> 8) & 0xFF;
+}
+int Blue(std::uint32_t p)
+{
+    return p & 0xFF;
+}
 
 // One picture as it lands on screen, measured by drawing it over black and over white: what the
 // two differ by is the part of the background that shows through.
 struct Drawn {
     int size;
-    std::vector<int> alpha;                        // 0..255 per pixel
+    std::vector<int> alpha;                          // 0..255 per pixel
     std::vector<std::uint32_t> overBlack, overWhite; // the composited pixels
 };
 
@@ -167,7 +176,8 @@ TEST_F(PictureListTest, LoadsEveryToolbarPictureWithAlphaAtItsOwnAndAtDoubleSize
             const auto partial = std::count_if(d.alpha.begin(), d.alpha.end(), [](int a) { return a > 5 && a < 250; });
             EXPECT_GT(opaque, n * n / 10) << "too few opaque pixels at size " << n;
             EXPECT_GT(partial, 0) << "no smoothed edges at size " << n;
-            EXPECT_TRUE(std::any_of(d.overBlack.begin(), d.overBlack.end(), [](std::uint32_t p) { return Chroma(p) > 60; }))
+            EXPECT_TRUE(
+                std::any_of(d.overBlack.begin(), d.overBlack.end(), [](std::uint32_t p) { return Chroma(p) > 60; }))
                 << "no coloured pixel at size " << n;
             sums[list == &at48] = AlphaSum(d);
         }

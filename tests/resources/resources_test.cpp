@@ -100,9 +100,9 @@ TEST_F(ResourcesTest, IconGroupHoldsEverySizeAndEachEntryMakesAnIcon)
 
         std::string_view image = Resource(exe_.Get(), RT_ICON, entry.id);
         ASSERT_EQ(image.size(), entry.bytes);
-        HICON icon = CreateIconFromResourceEx(reinterpret_cast<BYTE*>(const_cast<char*>(image.data())),
-                                              static_cast<DWORD>(image.size()), TRUE, 0x00030000, size, size,
-                                              LR_DEFAULTCOLOR);
+        HICON icon =
+            CreateIconFromResourceEx(reinterpret_cast<BYTE*>(const_cast<char*>(image.data())),
+                                     static_cast<DWORD>(image.size()), TRUE, 0x00030000, size, size, LR_DEFAULTCOLOR);
         ASSERT_NE(icon, nullptr);
         ICONINFO info{};
         ASSERT_TRUE(GetIconInfo(icon, &info));
@@ -139,11 +139,8 @@ TEST_F(ResourcesTest, ManifestAsksForCommonControls6AndPerMonitorDpi)
     ASSERT_FALSE(manifest.empty());
     const std::string text(manifest);
     for (const char* wanted : {
-             "level=\"asInvoker\"",
-             "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
-             "publicKeyToken=\"6595b64144ccf1df\"",
-             ">true/pm</dpiAware>",
-             ">PerMonitorV2, PerMonitor</dpiAwareness>",
+             "level=\"asInvoker\"", "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+             "publicKeyToken=\"6595b64144ccf1df\"", ">true/pm</dpiAware>", ">PerMonitorV2, PerMonitor</dpiAwareness>",
              "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", // Windows 7
              "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", // Windows 10 and 11
          })
@@ -180,8 +177,8 @@ TEST(VersionInfo, NamesTheProductAndItsVersion)
 
     // The strings are found through the translation table, as Explorer finds them.
     WORD* translation = nullptr;
-    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                               &length));
+    ASSERT_TRUE(
+        VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
     ASSERT_GE(length, 4u);
     const WORD language = translation[0], codePage = translation[1];
     EXPECT_EQ(VersionString(block, language, codePage, L"ProductName"), L"Quillet");
@@ -200,8 +197,8 @@ TEST(ManifestInEffect, EditControlsAreVersion6)
 {
     INITCOMMONCONTROLSEX init{sizeof(init), ICC_STANDARD_CLASSES};
     ASSERT_TRUE(InitCommonControlsEx(&init));
-    HWND edit = CreateWindowExW(0, L"Edit", L"", WS_POPUP, 0, 0, 100, 20, nullptr, nullptr, GetModuleHandleW(nullptr),
-                                nullptr);
+    HWND edit =
+        CreateWindowExW(0, L"Edit", L"", WS_POPUP, 0, 0, 100, 20, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(edit, nullptr);
     EXPECT_TRUE(SendMessageW(edit, EM_SETCUEBANNER, FALSE, reinterpret_cast<LPARAM>(L"cue")));
     DestroyWindow(edit);
