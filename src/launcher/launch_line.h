@@ -1,0 +1,52 @@
+#pragma once
+// The launch line: the argument text of the program's own shortcuts. Portable.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quillet {
+
+struct TLaunchArgs {
+    std::int32_t BackupCount = 0;
+    std::wstring BackupSource;
+    std::wstring BackupDest;
+    std::wstring StartupFolder;
+    std::wstring Target;
+    std::wstring TargetParams;
+};
+
+// Never fails: unknown arguments are the target or its parameters.
+TLaunchArgs ParseLaunchArgs(const std::vector<std::wstring>& args);
+
+// The editor's values. simple selects "Simple backup"; otherwise count is the spinner's position.
+struct TLaunchFields {
+    bool simple = false;
+    int count = 8;
+    std::wstring source;
+    std::wstring dest;
+    std::wstring startupFolder;
+    std::wstring target;  // the program, quoted when needed, followed by its parameters
+};
+
+std::wstring ComposeLaunchLine(const TLaunchFields& fields);
+
+// The loader's reading of a shortcut (the editor): switches are read only for an own shortcut.
+struct TLoadedFields {
+    bool simple = false;
+    int count = 8;  // handed to the spinner as it stands, not raised to 1
+    std::wstring source;
+    std::wstring dest;
+    std::wstring startupFolder;
+    bool startupFolderRead = false;  // an "/AD" was read
+    std::wstring target;
+};
+// command: the shortcut's target (quoted when needed), one space and its arguments, trimmed.
+TLoadedFields ReadLaunchLineForEditor(const std::wstring& command);
+
+// Path parts: the folder part is the text up to and including the last backslash or colon.
+std::wstring ExtractFilePath(const std::wstring& path);
+std::wstring ExtractFileName(const std::wstring& path);
+// The target's folder with one final backslash removed; the launcher's default startup folder.
+std::wstring DefaultStartupFolder(const std::wstring& target);
+
+}  // namespace quillet

@@ -1,0 +1,15 @@
+#pragma once
+// Hands a file, its parameters and a verb to the shell (Windows only).
+#include <string>
+
+namespace quillet {
+
+// True when the shell carried the request out; otherwise false with the thread's last
+// error code telling why. Empty params and verb are passed as null; no folder is passed.
+bool ShellExecuteFile(const std::wstring& file, const std::wstring& params, const std::wstring& verb, int showCmd);
+
+// The system's message for an error code, trailing blanks, control characters and full
+// stops removed; at most 256 characters.
+std::wstring SysErrorMessage(unsigned long code);
+
+}  // namespace quillet

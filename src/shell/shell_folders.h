@@ -1,0 +1,20 @@
+#pragma once
+// Environment expansion, shell special folders and the folder picker (Windows only;
+// the picker's clamp is portable, in picker_clamp.h).
+#include <string>
+
+#include <windows.h>
+
+namespace quillet {
+
+std::wstring ExpandEnvStrings(const std::wstring& text);
+// The folder's file-system path with one trailing backslash, or empty.
+std::wstring GetSpecialFolderPath(int csidl);
+std::wstring GetAppDataPath();
+
+bool BrowseForFolderEx(HWND owner, const std::wstring& title, const std::wstring& initialFolder, std::wstring& folder,
+                       POINT origin, UINT flags);
+bool BrowseForFolder(const std::wstring& title, const std::wstring& initialFolder, std::wstring& folder, POINT origin);
+int CALLBACK BrowseCallbackProc(HWND wnd, UINT msg, LPARAM lParam, LPARAM data);
+
+}  // namespace quillet
