@@ -5,6 +5,7 @@
 #include "shell/int_text.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace quillet {
 namespace {
@@ -74,6 +75,17 @@ std::wstring QuotedValue(const std::wstring& value)
 }
 
 } // namespace
+
+std::vector<std::wstring> ArgsOfCommandLine(std::wstring_view commandLine)
+{
+    std::vector<std::wstring> args;
+    std::size_t pos = 0;
+    ReadCmdTokenUnbounded(commandLine, pos);
+    for (std::wstring arg = ReadCmdTokenUnbounded(commandLine, pos); !arg.empty();
+         arg = ReadCmdTokenUnbounded(commandLine, pos))
+        args.push_back(std::move(arg));
+    return args;
+}
 
 TLaunchArgs ParseLaunchArgs(const std::vector<std::wstring>& args)
 {

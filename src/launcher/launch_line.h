@@ -2,6 +2,7 @@
 // The launch line: the argument text of the program's own shortcuts. Portable.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillet {
@@ -14,6 +15,10 @@ struct TLaunchArgs {
     std::wstring Target;
     std::wstring TargetParams;
 };
+
+// The arguments of a process command line: the program's own path dropped, the list ending at
+// the first empty token, no bound on a token's length.
+std::vector<std::wstring> ArgsOfCommandLine(std::wstring_view commandLine);
 
 // Never fails: unknown arguments are the target or its parameters.
 TLaunchArgs ParseLaunchArgs(const std::vector<std::wstring>& args);

@@ -20,6 +20,28 @@ std::vector<std::wstring> ArgsOf(const std::wstring& line)
     return args;
 }
 
+TEST(ArgsOfCommandLine, DropsTheProgramAndEndsAtTheFirstEmptyArgument)
+{
+    const struct {
+        std::wstring commandLine;
+        std::vector<std::wstring> args;
+    } cases[] = {
+        {L"\"C:\\Program Files\\Quillet\\quillet.exe\" /OC8 /BS\"D:\\My Books\\b.db\" /BD x.exe",
+         {L"/OC8", L"/BSD:\\My Books\\b.db", L"/BD", L"x.exe"}},
+        {L"quillet.exe", {}},
+        {L"quillet.exe \"\"", {}},
+        {L"quillet.exe   ", {}},
+        // A backslash before a quote is no escape, unlike the C run time's argv.
+        {L"q.exe /BD\"C:\\My Dir\\\" x.exe", {L"/BDC:\\My Dir\\", L"x.exe"}},
+        {L"q.exe a \"\" b", {L"a", L"b"}},
+        {L"q.exe a \"", {L"a"}},
+        // The own command line has no bound on an argument's length.
+        {L"q.exe " + std::wstring(5000, L'y'), {std::wstring(5000, L'y')}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ArgsOfCommandLine(c.commandLine), c.args) << c.commandLine;
+}
+
 struct ParseCase {
     std::wstring line;
     TLaunchArgs expected;
