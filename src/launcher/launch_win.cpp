@@ -24,7 +24,8 @@ bool IsFolder(const std::wstring& path)
     return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// Exception texts are narrow: UTF-8 when they are valid UTF-8, else the ANSI code page.
+} // namespace
+
 std::wstring WideFromExceptionText(const char* text)
 {
     const int length = static_cast<int>(std::char_traits<char>::length(text));
@@ -41,8 +42,6 @@ std::wstring WideFromExceptionText(const char* text)
     }
     return {};
 }
-
-} // namespace
 
 void RunUnattended(const std::vector<std::wstring>& args)
 {

@@ -9,4 +9,7 @@ namespace quillet {
 // that come back as results (copy, folder change, start) are not reported.
 void RunUnattended(const std::vector<std::wstring>& args);
 
+// The text of an exception message for the box: UTF-8 when it is valid UTF-8, else ANSI.
+std::wstring WideFromExceptionText(const char* text);
+
 } // namespace quillet
