@@ -1,0 +1,217 @@
+#include "editor/actions.h"
+#include "editor/editor_texts.h"
+#include "editor/form_layout.h"
+#include "editor/link_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quillet {
+
+void PrintTo(const TRect& r, std::ostream* os)
+{
+    *os << "{" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << "}";
+}
+
+namespace {
+
+TEST(FormLayout, GroupsStayInPlaceWithAndWithoutComposition)
+{
+    for (bool composition : {false, true}) {
+        SCOPED_TRACE(composition ? "composition on" : "composition off");
+        const auto g = GroupPlaces(composition);
+        EXPECT_EQ(g[0], (TRect{8, 44, 496, 154}));
+        EXPECT_EQ(g[1], (TRect{8, 206, 496, 88}));
+        EXPECT_EQ(g[2], (TRect{8, 302, 496, 115}));
+        EXPECT_LE(g[2].y + g[2].h, kClientHeight);
+    }
+}
+
+TEST(FormLayout, ToolbarShiftsRightAndBevelsShowOnlyWithoutComposition)
+{
+    struct Case {
+        TCtl id;
+        int plainX, composedX;
+        bool visibleComposed;
+    };
+    const Case cases[] = {
+        {TCtl::agbNew, 2, 0, true},     {TCtl::agbOpen, 78, 76, true},     {TCtl::agbSave, 166, 164, true},
+        {TCtl::bvl2, 242, 240, false},  {TCtl::agbBackup, 248, 246, true}, {TCtl::agbRestore, 340, 338, true},
+        {TCtl::bvl1, 432, 430, false},  {TCtl::agbAbout, 438, 436, true},  {TCtl::bvlTop, 0, 0, false},
+        {TCtl::edBSrc, 112, 112, true}, {TCtl::gbLink, 8, 8, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ControlDef(c.id).name);
+        EXPECT_EQ(ControlPlace(c.id, {false, 96}).x, c.plainX);
+        EXPECT_EQ(ControlPlace(c.id, {true, 96}).x, c.composedX);
+        EXPECT_TRUE(ControlVisible(c.id, false));
+        EXPECT_EQ(ControlVisible(c.id, true), c.visibleComposed);
+    }
+    EXPECT_EQ(ControlPlace(TCtl::bvlTop, {false, 96}), (TRect{0, 38, 512, 2}));
+}
+
+TEST(FormLayout, GroupMembersSitInsideTheirGroupAndScaleByEdges)
+{
+    struct Case {
+        TCtl id;
+        int dpi;
+        TRect expected;
+    };
+    const Case cases[] = {
+        {TCtl::edBSrc, 96, {112, 64, 355, 23}},
+        {TCtl::udBCount, 96, {238, 157, 15, 23}},
+        {TCtl::sbRun, 96, {418, 257, 75, 25}},
+        {TCtl::sbProps, 96, {418, 381, 75, 25}},
+        {TCtl::imgSIcon, 96, {20, 322, 48, 48}},
+        // 150 %: 112 -> 168, 112 + 355 = 467 -> 700.5 -> 701.
+        {TCtl::edBSrc, 144, {168, 96, 533, 35}},
+        {TCtl::edBCount, 144, {294, 236, 63, 34}}, // 157 * 1.5 = 235.5 -> 236
+        {TCtl::udBCount, 144, {357, 236, 23, 34}}, // flush with the edit at any DPI
+        {TCtl::agbOpen, 120, {98, 3, 105, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::wstring(ControlDef(c.id).name) + L" at " + std::to_wstring(c.dpi));
+        EXPECT_EQ(ControlPlace(c.id, {false, c.dpi}), c.expected);
+    }
+}
+
+TEST(FormLayout, ScaleRoundsToNearest)
+{
+    EXPECT_EQ(ScaleToDpi(425, 96), 425);
+    EXPECT_EQ(ScaleToDpi(425, 144), 638); // 637.5
+    EXPECT_EQ(ScaleToDpi(1, 120), 1);     // 1.25
+    EXPECT_EQ(ScaleToDpi(2, 120), 3);     // 2.5
+    EXPECT_EQ(ScaleToDpi(-2, 120), -3);
+    EXPECT_EQ(ScaleToDpi(512, 192), 1024);
+}
+
+TEST(FormLayout, TabOrderIsUniqueInsideEachGroup)
+{
+    std::set<std::pair<TGroup, int>> seen;
+    for (const TControlDef& def : ControlTable()) {
+        if (def.tab < 0)
+            continue;
+        const TGroup g = def.kind == TControlKind::GlowButton ? TGroup::Window : def.group;
+        EXPECT_TRUE(seen.insert({g, def.tab}).second) << "duplicate tab in " << static_cast<int>(g);
+    }
+}
+
+TEST(Availability, FollowsTheFieldsAndTheFileBeingEdited)
+{
+    using A = TActionId;
+    struct Case {
+        const wchar_t* source;
+        const wchar_t* target;
+        bool editing;
+        bool save, sedit, backup, restore, run;
+    };
+    const Case cases[] = {
+        {L"", L"", false, false, false, false, false, false},
+        {L"D:\\a.db", L"", false, false, false, true, true, false},
+        {L"", L"C:\\x.exe", false, false, false, false, false, true},
+        {L"D:\\a.db", L"C:\\x.exe", false, true, false, true, true, true},
+        {L"", L"", true, false, true, false, false, false},
+        {L" ", L" ", false, true, false, true, true, true}, // blanks count as text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::wstring(L"source '") + c.source + L"' target '" + c.target + L"'");
+        const TAvailabilityInputs in{c.source, c.target, c.editing};
+        EXPECT_EQ(ActionAvailable(A::acSave, in), c.save);
+        EXPECT_EQ(ActionAvailable(A::acSEdit, in), c.sedit);
+        EXPECT_EQ(ActionAvailable(A::acBackup, in), c.backup);
+        EXPECT_EQ(ActionAvailable(A::acRestore, in), c.restore);
+        EXPECT_EQ(ActionAvailable(A::acRun, in), c.run);
+        for (A always : {A::acNew, A::acOpen, A::acExit, A::acAbout})
+            EXPECT_TRUE(ActionAvailable(always, in));
+    }
+}
+
+TEST(EditorTexts, FilterPairsBecomeZeroSeparatedAndTheAboutTextHasElevenLines)
+{
+    const std::wstring f = DialogFilter(kOdLinkTexts.filter);
+    EXPECT_EQ(f, std::wstring(L"Shortcut files (*.lnk)\0*.lnk\0All files (*.*)\0*.*\0\0", 50));
+
+    const std::wstring about = AboutText();
+    std::vector<std::wstring> lines;
+    std::size_t start = 0;
+    for (std::size_t at; (at = about.find(L"\r\n", start)) != std::wstring::npos; start = at + 2)
+        lines.push_back(about.substr(start, at - start));
+    lines.push_back(about.substr(start));
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[0], L"Quillet");
+    EXPECT_EQ(lines[6], L"Select a shortcut of desired application (via Open or drag & drop).");
+    EXPECT_EQ(lines[10], L"From now the data will be backed up on each application start.");
+    for (int empty : {1, 4, 5, 9})
+        EXPECT_TRUE(lines[empty].empty());
+    EXPECT_FALSE(lines[2].empty());
+    EXPECT_FALSE(lines[3].empty());
+}
+
+TEST(LinkPaths, LabelLocationAndExtension)
+{
+    struct Case {
+        const wchar_t* path;
+        const wchar_t* label;
+        const wchar_t* location;
+        bool isLink;
+    };
+    const Case cases[] = {
+        {L"C:\\Users\\Public\\Desktop\\Budget.lnk", L"Budget", L"C:\\Users\\Public\\Desktop", true},
+        {L"D:\\a.b.lnk", L"a.b", L"D:", true},
+        {L"D:\\Budget.LNK", L"Budget", L"D:", true},
+        {L"D:\\x\\Budget.Lnk", L"Budget", L"D:\\x", true},
+        {L"D:\\notes.txt", L"notes", L"D:", false},
+        {L"D:\\a.lnk.bak", L"a.lnk", L"D:", false},
+        {L"D:\\dir.lnk\\file", L"file", L"D:\\dir.lnk", false},
+        {L"noext", L"noext", L"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(LinkLabel(c.path), c.label);
+        EXPECT_EQ(LinkLocation(c.path), c.location);
+        EXPECT_EQ(IsLinkFileName(c.path), c.isLink);
+    }
+}
+
+TEST(LinkPaths, SaveDropsOnlyTheLastExtension)
+{
+    struct Case {
+        const wchar_t* chosen;
+        const wchar_t* file;
+    };
+    const Case cases[] = {
+        {L"C:\\s\\Books", L"C:\\s\\Books.lnk"},
+        {L"C:\\s\\Books.txt", L"C:\\s\\Books.lnk"},
+        {L"C:\\s\\my.books.lnk", L"C:\\s\\my.books.lnk"},
+        {L"C:\\my.dir\\Books", L"C:\\my.dir\\Books.lnk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        EXPECT_EQ(SaveTargetFor(c.chosen).File(), c.file);
+    }
+    EXPECT_EQ(SaveTargetFor(L"C:\\s\\Books.txt").folder, L"C:\\s\\");
+}
+
+TEST(LinkPaths, RecentListMovesExactMatchesAndInsertsOthersFirst)
+{
+    std::vector<std::wstring> recent;
+    PutRecentFirst(recent, L"C:\\a.lnk");
+    EXPECT_EQ(recent, (std::vector<std::wstring>{L"C:\\a.lnk"}));
+    PutRecentFirst(recent, L"C:\\b.lnk");
+    PutRecentFirst(recent, L"C:\\c.lnk");
+    PutRecentFirst(recent, L"C:\\a.lnk");
+    EXPECT_EQ(recent, (std::vector<std::wstring>{L"C:\\a.lnk", L"C:\\c.lnk", L"C:\\b.lnk"}));
+    PutRecentFirst(recent, L"C:\\A.lnk"); // letter case counts
+    EXPECT_EQ(recent, (std::vector<std::wstring>{L"C:\\A.lnk", L"C:\\a.lnk", L"C:\\c.lnk", L"C:\\b.lnk"}));
+    // Of two equal entries only the upper one moves.
+    std::vector<std::wstring> twice{L"x", L"y", L"y"};
+    PutRecentFirst(twice, L"y");
+    EXPECT_EQ(twice, (std::vector<std::wstring>{L"y", L"x", L"y"}));
+}
+
+} // namespace
+} // namespace quillet
