@@ -2,6 +2,7 @@
 // The launch line: the argument text of the program's own shortcuts. Portable.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillet {
@@ -15,6 +16,10 @@ struct TLaunchArgs {
     std::wstring TargetParams;
 };
 
+// The arguments of a process command line: the program's own path dropped, the list ending at
+// the first empty token, no bound on a token's length.
+std::vector<std::wstring> ArgsOfCommandLine(std::wstring_view commandLine);
+
 // Never fails: unknown arguments are the target or its parameters.
 TLaunchArgs ParseLaunchArgs(const std::vector<std::wstring>& args);
 
@@ -25,7 +30,7 @@ struct TLaunchFields {
     std::wstring source;
     std::wstring dest;
     std::wstring startupFolder;
-    std::wstring target;  // the program, quoted when needed, followed by its parameters
+    std::wstring target; // the program, quoted when needed, followed by its parameters
 };
 
 std::wstring ComposeLaunchLine(const TLaunchFields& fields);
@@ -33,11 +38,11 @@ std::wstring ComposeLaunchLine(const TLaunchFields& fields);
 // The loader's reading of a shortcut (the editor): switches are read only for an own shortcut.
 struct TLoadedFields {
     bool simple = false;
-    int count = 8;  // handed to the spinner as it stands, not raised to 1
+    int count = 8; // handed to the spinner as it stands, not raised to 1
     std::wstring source;
     std::wstring dest;
     std::wstring startupFolder;
-    bool startupFolderRead = false;  // an "/AD" was read
+    bool startupFolderRead = false; // an "/AD" was read
     std::wstring target;
 };
 // command: the shortcut's target (quoted when needed), one space and its arguments, trimmed.
@@ -49,4 +54,4 @@ std::wstring ExtractFileName(const std::wstring& path);
 // The target's folder with one final backslash removed; the launcher's default startup folder.
 std::wstring DefaultStartupFolder(const std::wstring& target);
 
-}  // namespace quillet
+} // namespace quillet

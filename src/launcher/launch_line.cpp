@@ -1,0 +1,200 @@
+#include "launcher/launch_line.h"
+
+#include "launcher/text_case.h"
+#include "shell/cmdline.h"
+#include "shell/int_text.h"
+
+#include <cstdint>
+#include <utility>
+
+namespace quillet {
+namespace {
+
+enum class Switch { None, Count, Source, Dest, StartupFolder };
+
+// The first matching prefix decides: the count option, then source, destination, startup folder.
+Switch SwitchOf(const std::wstring& arg)
+{
+    const std::wstring head = LowerCaseText(std::wstring_view(arg).substr(0, 3));
+    if (head.size() >= 2 && (head[0] == L'/' || head[0] == L'-')) {
+        if (head[1] == L'o')
+            return Switch::Count;
+        if (head.size() == 3 && head[1] == L'b' && head[2] == L's')
+            return Switch::Source;
+        if (head.size() == 3 && head[1] == L'b' && head[2] == L'd')
+            return Switch::Dest;
+        if (head.size() == 3 && head[1] == L'a' && head[2] == L'd')
+            return Switch::StartupFolder;
+    }
+    return Switch::None;
+}
+
+std::wstring SwitchValue(const std::wstring& arg)
+{
+    return arg.size() > 3 ? arg.substr(3) : std::wstring();
+}
+
+// "/OS" selects the simple copy; otherwise the third character is skipped whatever it is and
+// the rest is the number, 1 when it does not convert.
+bool CountIsSimple(const std::wstring& arg)
+{
+    return UpperCaseText(std::wstring_view(arg).substr(2)) == L"S";
+}
+
+std::int32_t CountNumber(const std::wstring& arg)
+{
+    return ParseInt32(SwitchValue(arg)).value_or(1);
+}
+
+bool ContainsBlank(const std::wstring& text)
+{
+    return text.find(L' ') != std::wstring::npos;
+}
+
+std::wstring Trim(const std::wstring& text)
+{
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && static_cast<std::uint32_t>(text[first]) <= 32)
+        ++first;
+    while (last > first && static_cast<std::uint32_t>(text[last - 1]) <= 32)
+        --last;
+    return text.substr(first, last - first);
+}
+
+// An argument that is no switch goes on as written, quoted again when it holds a blank (the
+// splitting took its quotes away).
+std::wstring PlainArgument(const std::wstring& arg)
+{
+    return ContainsBlank(arg) ? QuoteIfNeeded(arg, L'"') : arg;
+}
+
+std::wstring QuotedValue(const std::wstring& value)
+{
+    return ContainsBlank(value) ? QuoteIfNeeded(value, L'"') : value;
+}
+
+} // namespace
+
+std::vector<std::wstring> ArgsOfCommandLine(std::wstring_view commandLine)
+{
+    std::vector<std::wstring> args;
+    std::size_t pos = 0;
+    ReadCmdTokenUnbounded(commandLine, pos);
+    for (std::wstring arg = ReadCmdTokenUnbounded(commandLine, pos); !arg.empty();
+         arg = ReadCmdTokenUnbounded(commandLine, pos))
+        args.push_back(std::move(arg));
+    return args;
+}
+
+TLaunchArgs ParseLaunchArgs(const std::vector<std::wstring>& args)
+{
+    TLaunchArgs result;
+    bool haveTarget = false;
+    for (const auto& arg : args) {
+        switch (SwitchOf(arg)) {
+        case Switch::Count:
+            if (CountIsSimple(arg)) {
+                result.BackupCount = 0;
+            } else {
+                const std::int32_t n = CountNumber(arg);
+                result.BackupCount = n < 1 ? 1 : n;
+            }
+            break;
+        case Switch::Source:
+            result.BackupSource = SwitchValue(arg);
+            break;
+        case Switch::Dest:
+            result.BackupDest = SwitchValue(arg);
+            break;
+        case Switch::StartupFolder:
+            result.StartupFolder = SwitchValue(arg);
+            break;
+        case Switch::None:
+            if (!haveTarget) {
+                result.Target = PlainArgument(arg);
+                haveTarget = true;
+            } else {
+                result.TargetParams += PlainArgument(arg) + L' ';
+            }
+            break;
+        }
+    }
+    result.TargetParams = Trim(result.TargetParams);
+    return result;
+}
+
+std::wstring ComposeLaunchLine(const TLaunchFields& fields)
+{
+    std::wstring line = L"/O";
+    line += fields.simple ? L"S" : L"C" + std::to_wstring(fields.count);
+    line += L" /BS" + QuotedValue(fields.source);
+    line += L" /BD" + QuotedValue(fields.dest);
+    // A startup folder that is the target's own folder is left out: the launcher defaults to it.
+    const bool sameAsTarget = LowerCaseText(fields.startupFolder) == LowerCaseText(ExtractFilePath(fields.target));
+    if (!sameAsTarget && !fields.startupFolder.empty())
+        line += L" /AD" + QuotedValue(fields.startupFolder);
+    line += L' ';
+    line += fields.target;
+    return line;
+}
+
+TLoadedFields ReadLaunchLineForEditor(const std::wstring& command)
+{
+    TLoadedFields fields;
+    std::wstring target;
+    const int count = CmdParamCount(command);
+    for (int i = 1; i <= count; ++i) {
+        const std::wstring arg = CmdParamStr(command, i);
+        switch (SwitchOf(arg)) {
+        case Switch::Count:
+            // The spinner gets the number as read; its own range decides what it shows.
+            fields.simple = CountIsSimple(arg);
+            if (!fields.simple)
+                fields.count = CountNumber(arg);
+            break;
+        case Switch::Source:
+            fields.source = SwitchValue(arg);
+            break;
+        case Switch::Dest:
+            fields.dest = SwitchValue(arg);
+            break;
+        case Switch::StartupFolder:
+            fields.startupFolder = SwitchValue(arg);
+            fields.startupFolderRead = true;
+            break;
+        case Switch::None:
+            target += PlainArgument(arg) + L' ';
+            break;
+        }
+    }
+    fields.target = Trim(target);
+    return fields;
+}
+
+std::wstring ExtractFilePath(const std::wstring& path)
+{
+    const auto cut = path.find_last_of(L"\\:");
+    return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
+}
+
+std::wstring ExtractFileName(const std::wstring& path)
+{
+    const auto cut = path.find_last_of(L"\\:");
+    return cut == std::wstring::npos ? path : path.substr(cut + 1);
+}
+
+std::wstring DefaultStartupFolder(const std::wstring& target)
+{
+    // The launch line's reading puts quotes around a target with a blank; the folder is taken
+    // from the path as received.
+    std::wstring path = target;
+    if (path.size() >= 2 && path.front() == L'"' && path.back() == L'"')
+        path = path.substr(1, path.size() - 2);
+    std::wstring folder = ExtractFilePath(path);
+    if (!folder.empty() && folder.back() == L'\\')
+        folder.pop_back();
+    return folder;
+}
+
+} // namespace quillet

@@ -1,0 +1,68 @@
+#include "launcher/launch_win.h"
+
+#include "backup/file_bck_utils.h"
+#include "launcher/launch_line.h"
+#include "shell/shell_execute.h"
+
+#include <windows.h>
+
+#include <exception>
+#include <string>
+
+namespace quillet {
+namespace {
+
+bool IsFile(const std::wstring& path)
+{
+    const DWORD attr = GetFileAttributesW(path.c_str());
+    return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsFolder(const std::wstring& path)
+{
+    const DWORD attr = GetFileAttributesW(path.c_str());
+    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+} // namespace
+
+std::wstring WideFromExceptionText(const char* text)
+{
+    const int length = static_cast<int>(std::char_traits<char>::length(text));
+    if (length == 0)
+        return {};
+    for (UINT codePage : {static_cast<UINT>(CP_UTF8), static_cast<UINT>(CP_ACP)}) {
+        const DWORD flags = codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+        const int size = MultiByteToWideChar(codePage, flags, text, length, nullptr, 0);
+        if (size <= 0)
+            continue;
+        std::wstring wide(static_cast<std::size_t>(size), L'\0');
+        MultiByteToWideChar(codePage, flags, text, length, wide.data(), size);
+        return wide;
+    }
+    return {};
+}
+
+void RunUnattended(const std::vector<std::wstring>& args)
+{
+    try {
+        TLaunchArgs launch = ParseLaunchArgs(args);
+        if (launch.StartupFolder.empty())
+            launch.StartupFolder = DefaultStartupFolder(launch.Target);
+
+        // The backup comes before the folder change, so relative data and destination paths
+        // are taken from the folder the process was started in.
+        if (IsFile(launch.BackupSource))
+            BackupFile(launch.BackupSource, launch.BackupCount, launch.BackupDest);
+
+        if (IsFolder(launch.StartupFolder))
+            SetCurrentDirectoryW(launch.StartupFolder.c_str());
+
+        // No folder is passed: the program inherits the current folder set above.
+        ShellExecuteFile(launch.Target, launch.TargetParams, L"", SW_SHOW);
+    } catch (const std::exception& e) {
+        MessageBoxW(nullptr, WideFromExceptionText(e.what()).c_str(), L"Quillet", 0);
+    }
+}
+
+} // namespace quillet

@@ -1,0 +1,346 @@
+#include "backup/file_bck_utils.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace quillet {
+namespace {
+
+std::string ReadAll(const std::wstring& path)
+{
+    const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return "<missing>";
+    std::string data;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(h, buffer, sizeof(buffer), &got, nullptr) && got > 0)
+        data.append(buffer, got);
+    CloseHandle(h);
+    return data;
+}
+
+void WriteAll(const std::wstring& path, const std::string& data)
+{
+    const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << "cannot write the fixture file";
+    DWORD written = 0;
+    WriteFile(h, data.data(), static_cast<DWORD>(data.size()), &written, nullptr);
+    CloseHandle(h);
+}
+
+bool Exists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Names in a folder, sorted; folders carry a final backslash.
+std::vector<std::wstring> Names(const std::wstring& folder)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW f;
+    const HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &f);
+    if (h == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::wstring n = f.cFileName;
+        if (n == L"." || n == L"..")
+            continue;
+        names.push_back(n + ((f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? L"\\" : L""));
+    } while (FindNextFileW(h, &f));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void RemoveTree(const std::wstring& path)
+{
+    const DWORD attr = GetFileAttributesW(path.c_str());
+    if (attr == INVALID_FILE_ATTRIBUTES)
+        return;
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (attr & FILE_ATTRIBUTE_DIRECTORY) {
+        for (const auto& n : Names(path))
+            RemoveTree(path + L"\\" + (n.back() == L'\\' ? n.substr(0, n.size() - 1) : n));
+        RemoveDirectoryW(path.c_str());
+    } else {
+        DeleteFileW(path.c_str());
+    }
+}
+
+std::wstring UniqueName(const wchar_t* stem)
+{
+    static int serial = 0;
+    return std::wstring(stem) + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount64()) +
+           L"-" + std::to_wstring(serial++);
+}
+
+class BackupStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        root_ = std::wstring(temp) + UniqueName(L"quillet-bck-");
+        ASSERT_TRUE(CreateDirectoryW(root_.c_str(), nullptr));
+        data_ = root_ + L"\\books.db";
+        WriteAll(data_, "current data");
+        history_ = root_ + L"\\__history";
+    }
+    void TearDown() override { RemoveTree(root_); }
+
+    // A copy in the history folder: suffix ".~3~" gives "books.db.~3~".
+    std::wstring Copy(const std::wstring& suffix) const { return history_ + L"\\books.db" + suffix; }
+    void MakeCopies(const std::vector<std::wstring>& suffixes)
+    {
+        CreateDirectoryW(history_.c_str(), nullptr);
+        for (const auto& s : suffixes)
+            WriteAll(Copy(s), "old " + std::string(s.begin(), s.end()));
+    }
+    std::vector<std::wstring> HistoryNames() const
+    {
+        std::vector<std::wstring> names;
+        for (const auto& n : Names(history_))
+            names.push_back(n.substr(0, 8) == L"books.db" ? n.substr(8) : n);
+        return names;
+    }
+
+    std::wstring root_, data_, history_;
+};
+
+TEST_F(BackupStore, FirstNumberedCopyCreatesTheHistoryFolder)
+{
+    std::wstring copyPath;
+    ASSERT_TRUE(BackupFileEx(data_, copyPath, 8, L"", nullptr));
+    EXPECT_EQ(copyPath, history_ + L"\\books.db.~1~");
+    EXPECT_EQ(HistoryNames(), (std::vector<std::wstring>{L".~1~"}));
+    EXPECT_EQ(ReadAll(copyPath), "current data");
+}
+
+struct RotationCase {
+    const char* what;
+    std::vector<std::wstring> before;
+    DWORD attributesOfFirst; // given to the first copy listed in before
+    int backupCount;
+    std::vector<std::wstring> after;
+};
+
+TEST_F(BackupStore, NumberingAndRotation)
+{
+    const RotationCase cases[] = {
+        {"full folder rotates", {L".~1~", L".~2~", L".~3~"}, 0, 3, {L".~2~", L".~3~", L".~4~"}},
+        {"lowered count deletes one per backup",
+         {L".~1~", L".~2~", L".~3~", L".~4~", L".~5~", L".~6~", L".~7~", L".~8~"},
+         0,
+         3,
+         {L".~2~", L".~3~", L".~4~", L".~5~", L".~6~", L".~7~", L".~8~", L".~9~"}},
+        {"gaps", {L".~2~", L".~7~"}, 0, 2, {L".~7~", L".~8~"}},
+        {"room left", {L".~1~", L".~2~"}, 0, 3, {L".~1~", L".~2~", L".~3~"}},
+        {".bak counts as number 0, so nothing is deleted",
+         {L".bak", L".~1~", L".~2~"},
+         0,
+         2,
+         {L".bak", L".~1~", L".~2~", L".~3~"}},
+        {"read-only lowest copy is rotated", {L".~1~", L".~2~"}, FILE_ATTRIBUTE_READONLY, 2, {L".~2~", L".~3~"}},
+        {"hidden and system copies count",
+         {L".~4~", L".~5~"},
+         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY,
+         2,
+         {L".~5~", L".~6~"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveTree(history_);
+        MakeCopies(c.before);
+        if (c.attributesOfFirst) {
+            ASSERT_TRUE(SetFileAttributesW(Copy(c.before.front()).c_str(), c.attributesOfFirst));
+        }
+        std::wstring copyPath;
+        EXPECT_TRUE(BackupFileEx(data_, copyPath, c.backupCount, L"", nullptr));
+        EXPECT_EQ(copyPath, Copy(c.after.back()));
+        EXPECT_EQ(ReadAll(copyPath), "current data");
+        EXPECT_EQ(HistoryNames(), c.after);
+    }
+}
+
+TEST_F(BackupStore, SubFolderMatchingThePatternDoesNotCount)
+{
+    MakeCopies({L".~1~", L".~2~"});
+    ASSERT_TRUE(CreateDirectoryW(Copy(L".~9~").c_str(), nullptr));
+    EXPECT_TRUE(BackupFile(data_, 3, L""));
+    EXPECT_EQ(HistoryNames(), (std::vector<std::wstring>{L".~1~", L".~2~", L".~3~", L".~9~\\"}));
+
+    // The list is not cleared, and every copy found goes in at the top.
+    std::vector<std::wstring> list{L"kept"};
+    ListBackups(data_, list, L"", 3);
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list.back(), L"kept");
+    std::sort(list.begin(), list.end() - 1);
+    const std::wstring h = history_ + L"\\";
+    EXPECT_EQ(list,
+              (std::vector<std::wstring>{h + L"books.db.~1~", h + L"books.db.~2~", h + L"books.db.~3~", L"kept"}));
+}
+
+TEST_F(BackupStore, ListingShowsHiddenAndReadOnlyCopiesAndTouchesNothing)
+{
+    MakeCopies({L".~1~", L".~2~", L".bak"});
+    SetFileAttributesW(Copy(L".~1~").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    SetFileAttributesW(Copy(L".~2~").c_str(), FILE_ATTRIBUTE_READONLY);
+    std::wstring copyPath = L"stale";
+    std::vector<std::wstring> list;
+    EXPECT_TRUE(BackupFileEx(data_, copyPath, 1, L"", &list));
+    EXPECT_EQ(copyPath, L"");
+    std::sort(list.begin(), list.end());
+    EXPECT_EQ(list, (std::vector<std::wstring>{Copy(L".bak"), Copy(L".~1~"), Copy(L".~2~")}));
+    EXPECT_EQ(HistoryNames(), (std::vector<std::wstring>{L".bak", L".~1~", L".~2~"}));
+
+    // Without copies: nothing listed, false, and no history folder is created.
+    RemoveTree(history_);
+    list.clear();
+    EXPECT_FALSE(BackupFileEx(data_, copyPath, 1, L"", &list));
+    EXPECT_TRUE(list.empty());
+    EXPECT_FALSE(Exists(history_));
+}
+
+TEST_F(BackupStore, MissingDataFileListsAndWritesNothing)
+{
+    MakeCopies({L".~1~"});
+    WriteAll(data_ + L".bak", "old");
+    ASSERT_TRUE(DeleteFileW(data_.c_str()));
+    for (int count : {0, 3}) {
+        std::vector<std::wstring> list;
+        ListBackups(data_, list, L"", count);
+        EXPECT_TRUE(list.empty()) << count;
+        std::wstring copyPath = L"stale";
+        EXPECT_FALSE(BackupFileEx(data_, copyPath, count, root_ + L"\\dest", nullptr)) << count;
+        EXPECT_EQ(copyPath, L"") << count;
+    }
+    EXPECT_FALSE(Exists(root_ + L"\\dest"));
+    EXPECT_EQ(HistoryNames(), (std::vector<std::wstring>{L".~1~"}));
+
+    // A folder is no data file.
+    EXPECT_FALSE(BackupFile(history_, 0, L""));
+    EXPECT_FALSE(Exists(history_ + L".bak"));
+}
+
+TEST_F(BackupStore, SimpleCopyWithDestination)
+{
+    const std::wstring dest = root_ + L"\\safe\\deep";
+    std::wstring copyPath;
+    ASSERT_TRUE(BackupFileEx(data_, copyPath, 0, dest, nullptr));
+    EXPECT_EQ(copyPath, dest + L"\\books.db.bak");
+    EXPECT_EQ(ReadAll(copyPath), "current data");
+
+    // Refreshed on every backup, also when the old copy is read-only, hidden and system.
+    WriteAll(data_, "newer data");
+    ASSERT_TRUE(
+        SetFileAttributesW(copyPath.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    EXPECT_TRUE(BackupFile(data_, 0, dest + L"\\"));
+    EXPECT_EQ(ReadAll(copyPath), "newer data");
+    EXPECT_EQ(GetFileAttributesW(copyPath.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), 0u);
+    EXPECT_EQ(Names(dest), (std::vector<std::wstring>{L"books.db.bak"}));
+
+    std::vector<std::wstring> list;
+    ListBackups(data_, list, dest, 0);
+    EXPECT_EQ(list, (std::vector<std::wstring>{copyPath}));
+}
+
+TEST_F(BackupStore, SimpleCopyBesideTheDataFile)
+{
+    EXPECT_TRUE(BackupFile(data_, -1, L""));
+    EXPECT_EQ(ReadAll(data_ + L".bak"), "current data");
+    std::wstring copyPath;
+    EXPECT_TRUE(SimpleBackup(data_, copyPath, L"", true));
+    EXPECT_EQ(copyPath, data_ + L".bak");
+}
+
+TEST_F(BackupStore, ReadOnlyDataFileNeverBlocksTheNextCopy)
+{
+    // The copies take the data file's attributes; the next backups must still rotate and refresh.
+    ASSERT_TRUE(SetFileAttributesW(data_.c_str(), FILE_ATTRIBUTE_READONLY));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(BackupFile(data_, 2, L"")) << i;
+    EXPECT_EQ(HistoryNames(), (std::vector<std::wstring>{L".~2~", L".~3~"}));
+    EXPECT_TRUE(BackupFile(data_, 0, L""));
+    EXPECT_TRUE(BackupFile(data_, 0, L""));
+    SetFileAttributesW(data_.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(BackupStore, FailedCopyKeepsEveryOldCopy)
+{
+    MakeCopies({L".~1~", L".~2~", L".~3~"});
+    WriteAll(data_ + L".bak", "old bak");
+    // Nobody may read the data file while this handle is open: both copies fail.
+    const HANDLE lock = CreateFileW(data_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+
+    std::wstring copyPath;
+    EXPECT_FALSE(BackupFileEx(data_, copyPath, 3, L"", nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(copyPath, Copy(L".~4~"));
+    EXPECT_EQ(HistoryNames(), (std::vector<std::wstring>{L".~1~", L".~2~", L".~3~"}));
+    EXPECT_EQ(ReadAll(Copy(L".~1~")), "old .~1~");
+
+    EXPECT_FALSE(BackupFileEx(data_, copyPath, 0, L"", nullptr));
+    EXPECT_EQ(copyPath, data_ + L".bak");
+    EXPECT_EQ(ReadAll(data_ + L".bak"), "old bak");
+    CloseHandle(lock);
+    EXPECT_EQ(Names(root_), (std::vector<std::wstring>{L"__history\\", L"books.db", L"books.db.bak"}));
+}
+
+TEST_F(BackupStore, DestinationThatIsAFile)
+{
+    const std::wstring dest = root_ + L"\\blocker";
+    WriteAll(dest, "a file");
+    std::wstring copyPath;
+    EXPECT_FALSE(BackupFileEx(data_, copyPath, 5, dest, nullptr));
+    EXPECT_EQ(copyPath, dest + L"\\books.db.~1~");
+    EXPECT_FALSE(BackupFileEx(data_, copyPath, 0, dest, nullptr));
+    EXPECT_EQ(copyPath, dest + L"\\books.db.bak");
+    EXPECT_EQ(ReadAll(dest), "a file");
+}
+
+TEST_F(BackupStore, HighestPossibleNumberStopsTheBackup)
+{
+    MakeCopies({L".~5~", L".~2147483647~"});
+    std::wstring copyPath;
+    EXPECT_FALSE(BackupFileEx(data_, copyPath, 2, L"", nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ARITHMETIC_OVERFLOW));
+    EXPECT_EQ(HistoryNames(), (std::vector<std::wstring>{L".~2147483647~", L".~5~"}));
+    EXPECT_EQ(ReadAll(Copy(L".~2147483647~")), "old .~2147483647~");
+}
+
+// A disk too small for the copy: the copy fails part-way and must leave nothing behind.
+TEST_F(BackupStore, FullDiskLeavesOldCopiesAndNoPartialFile)
+{
+    wchar_t tiny[MAX_PATH] = {};
+    ULARGE_INTEGER total{};
+    if (!GetEnvironmentVariableW(L"QUILLET_TINY_DISK", tiny, MAX_PATH) ||
+        !GetDiskFreeSpaceExW(tiny, nullptr, &total, nullptr) || total.QuadPart > 1024 * 1024)
+        GTEST_SKIP() << "no tiny disk mounted (the harness mounts a 64 KiB tmpfs when run as root)";
+
+    const std::wstring dest = std::wstring(tiny) + L"\\" + UniqueName(L"full-");
+    ASSERT_TRUE(CreateDirectoryW(dest.c_str(), nullptr));
+    WriteAll(dest + L"\\books.db.bak", "old bak");
+    WriteAll(dest + L"\\books.db.~1~", "old 1");
+    WriteAll(dest + L"\\books.db.~2~", "old 2");
+    WriteAll(data_, std::string(200 * 1024, 'x'));
+
+    std::wstring copyPath;
+    EXPECT_FALSE(BackupFileEx(data_, copyPath, 0, dest, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    EXPECT_FALSE(BackupFileEx(data_, copyPath, 2, dest, nullptr));
+    EXPECT_EQ(copyPath, dest + L"\\books.db.~3~");
+    EXPECT_EQ(Names(dest), (std::vector<std::wstring>{L"books.db.bak", L"books.db.~1~", L"books.db.~2~"}));
+    EXPECT_EQ(ReadAll(dest + L"\\books.db.bak"), "old bak");
+    EXPECT_EQ(ReadAll(dest + L"\\books.db.~1~"), "old 1");
+    RemoveTree(dest);
+}
+
+} // namespace
+} // namespace quillet
