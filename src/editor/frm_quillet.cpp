@@ -19,7 +19,7 @@ constexpr wchar_t kFormClass[] = L"TfrmQuillet";
 constexpr wchar_t kHiddenClass[] = L"TQuilletApplication";
 constexpr int kPictureSize = 24;
 constexpr UINT kFadeInterval = 1;
-constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 // The toolbar strip's warm grey, top to bottom, when it is not glass.
 constexpr COLORREF kStripTop = RGB(0xF9, 0xF8, 0xF5);
