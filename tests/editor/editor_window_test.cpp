@@ -79,6 +79,49 @@ TEST_F(WindowTest, EveryControlSitsWhereTheLayoutSaysAt96Dpi)
     EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
 }
 
+TEST_F(WindowTest, TabGoesThroughTheGroupsThenTheToolbar)
+{
+    for (int i = 0; i < kControlCount; ++i)
+        EnableWindow(Form().Ctl(static_cast<TCtl>(i)), TRUE);
+    const TCtl expected[] = {
+        TCtl::edBSrc,     TCtl::sbBSrc,    TCtl::edBDest,    TCtl::sbBDest,    TCtl::rbBCount, TCtl::edBCount,
+        TCtl::edRTarget,  TCtl::sbRTarget, TCtl::edRWorkDir, TCtl::sbRWorkDir, TCtl::sbRun,    TCtl::sbProps,
+        TCtl::edSLabel,   TCtl::edSPath,   TCtl::agbNew,     TCtl::agbOpen,    TCtl::agbSave,  TCtl::agbBackup,
+        TCtl::agbRestore, TCtl::agbAbout,  TCtl::edBSrc,
+    };
+    HWND at = Form().Ctl(TCtl::edBSrc);
+    for (std::size_t i = 1; i < std::size(expected); ++i) {
+        at = GetNextDlgTabItem(Form().Handle(), at, FALSE);
+        EXPECT_EQ(at, Form().Ctl(expected[i])) << "after " << ControlDef(expected[i - 1]).name;
+        at = Form().Ctl(expected[i]);
+    }
+    // Choosing the simple copy makes its button the group's tab stop.
+    SendMessageW(Form().Ctl(TCtl::rbBOne), BM_CLICK, 0, 0);
+    EXPECT_EQ(GetNextDlgTabItem(Form().Handle(), Form().Ctl(TCtl::sbBDest), FALSE), Form().Ctl(TCtl::rbBOne));
+}
+
+TEST_F(WindowTest, ANewDpiScalesTheWindowAndEveryControl)
+{
+    RECT suggested{10, 10, 900, 800};
+    SendMessageW(Form().Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    RECT client{};
+    GetClientRect(Form().Handle(), &client);
+    EXPECT_EQ(client.right, 768);
+    EXPECT_EQ(client.bottom, 638);
+    for (TCtl id : {TCtl::edBSrc, TCtl::udBCount, TCtl::agbAbout, TCtl::sbProps, TCtl::gbLink}) {
+        SCOPED_TRACE(ControlDef(id).name);
+        const TRect want = ControlPlace(id, {false, 144});
+        const RECT r = ClientPlace(Form().Handle(), Form().Ctl(id));
+        EXPECT_EQ(r.left, want.x);
+        EXPECT_EQ(r.top, want.y);
+        EXPECT_EQ(r.right - r.left, want.w);
+        EXPECT_EQ(r.bottom - r.top, want.h);
+    }
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Form().Ctl(TCtl::edBSrc), WM_GETFONT, 0, 0)), sizeof(font), &font);
+    EXPECT_EQ(font.lfHeight, -MulDiv(8, 144, 72));
+}
+
 TEST_F(WindowTest, WithoutCompositionTheFontIsTahoma8AndOnlyTwoButtonsDrawSmoothText)
 {
     LOGFONTW font{};
