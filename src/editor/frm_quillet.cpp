@@ -238,6 +238,8 @@ bool TfrmQuillet::Create()
     }
     accelerators_.Reset(CreateAcceleratorTableW(accels.data(), static_cast<int>(accels.size())));
     DragAcceptFiles(Handle(), TRUE);
+    // Focus rectangles and mnemonics stay hidden until the keyboard is used, as in dialogs.
+    SendMessageW(Handle(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
 
     FormCreate();
     UpdateActions();
@@ -402,6 +404,8 @@ void TfrmQuillet::CreateTooltips()
         ti.uId = reinterpret_cast<UINT_PTR>(Ctl(link.control));
         ti.lpszText = const_cast<wchar_t*>(action.hint);
         SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+        if (TGlowButton* glow = Glow(link.control))
+            glow->SetTooltip(tooltip_);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "editor/form_layout.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -170,8 +171,14 @@ void TGlowButton::DropMenu()
     InvalidateRect(Handle(), nullptr, FALSE);
     UpdateWindow(Handle());
     // The menu's commands go to the window that owns the button, like those of any menu.
+    if (tooltip_) {
+        SendMessageW(tooltip_, TTM_POP, 0, 0);
+        SendMessageW(tooltip_, TTM_ACTIVATE, FALSE, 0);
+    }
     TrackPopupMenu(menu_, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, r.left, r.bottom, 0, GetParent(Handle()),
                    nullptr);
+    if (tooltip_)
+        SendMessageW(tooltip_, TTM_ACTIVATE, TRUE, 0);
     menuShown_ = false;
     hot_ = false;
     fade_ = 0;
@@ -258,6 +265,10 @@ LRESULT TGlowButton::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         return code;
     }
     case WM_KEYDOWN:
+        if (!focusCue_) {
+            focusCue_ = true;
+            InvalidateRect(wnd, nullptr, FALSE);
+        }
         if (wParam == VK_SPACE && !keyPressed_) {
             keyPressed_ = true;
             InvalidateRect(wnd, nullptr, FALSE);
@@ -275,6 +286,11 @@ LRESULT TGlowButton::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_SETFOCUS:
+        // Focus that comes with a click shows no rectangle; focus from the keyboard does.
+        focusCue_ = GetKeyState(VK_LBUTTON) >= 0;
+        keyPressed_ = false;
+        InvalidateRect(wnd, nullptr, FALSE);
+        return 0;
     case WM_KILLFOCUS:
         keyPressed_ = false;
         InvalidateRect(wnd, nullptr, FALSE);
@@ -399,7 +415,7 @@ void TGlowButton::Paint(HDC target)
     PaintContent(dc, r, state == TGlowState::Disabled);
 
     const bool hideFocus = (SendMessageW(Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) != 0;
-    if (GetFocus() == Handle() && !hideFocus) {
+    if (GetFocus() == Handle() && focusCue_ && !hideFocus) {
         RECT focus = r;
         InflateRect(&focus, -3, -3);
         DrawFocusRect(dc, &focus);
