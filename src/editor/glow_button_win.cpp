@@ -15,8 +15,8 @@ constexpr wchar_t kClassName[] = L"QuilletGlowButton";
 constexpr UINT_PTR kFadeTimer = 1;
 constexpr int kFadeStep = 32; // eight steps from normal to hot
 constexpr int kPictureTextGap = 6;
-constexpr int kContentMargin = 4;
-constexpr int kArrowWidth = 13;
+constexpr int kContentMargin = 3;
+constexpr int kArrowWidth = 11;
 
 // clang-format off
 constexpr TGlowColours kColours[] = {
