@@ -206,14 +206,26 @@ LRESULT TGlowButton::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_PRINTCLIENT:
         Paint(reinterpret_cast<HDC>(wParam));
         return 0;
-    case WM_MOUSEMOVE:
-        if (!hot_) {
+    case WM_MOUSEMOVE: {
+        RECT r{};
+        GetClientRect(wnd, &r);
+        const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (pressed_) {
+            // While the button holds the mouse it looks pressed only with the pointer over it.
+            const bool inside = PtInRect(&r, p) != FALSE;
+            if (inside != hot_) {
+                hot_ = inside;
+                fade_ = inside ? 255 : 0;
+                InvalidateRect(wnd, nullptr, FALSE);
+            }
+        } else if (!hot_) {
             hot_ = true;
             TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, wnd, 0};
             TrackMouseEvent(&tme);
             StartFade();
         }
         return 0;
+    }
     case WM_MOUSELEAVE:
         hot_ = false;
         StartFade();
@@ -248,8 +260,15 @@ LRESULT TGlowButton::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
             RECT r{};
             GetClientRect(wnd, &r);
             const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            hot_ = PtInRect(&r, p) != FALSE;
+            if (hot_) {
+                TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, wnd, 0};
+                TrackMouseEvent(&tme);
+            } else {
+                fade_ = 0;
+            }
             InvalidateRect(wnd, nullptr, FALSE);
-            if (PtInRect(&r, p))
+            if (hot_)
                 Click();
         }
         return 0;

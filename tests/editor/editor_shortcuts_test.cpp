@@ -109,6 +109,25 @@ TEST_F(ShortcutTest, AnUnreadableFileChangesNothing)
     }
 }
 
+TEST_F(ShortcutTest, TheNameIsExpandedAndTheIconComesFromTheIconFile)
+{
+    wchar_t temp[MAX_PATH] = {};
+    ASSERT_GT(GetEnvironmentVariableW(L"TEMP", temp, MAX_PATH), 0u);
+    ASSERT_EQ(tmp_.Path().rfind(std::wstring(temp) + L"\\", 0), 0u) << "the folder lies in %TEMP%";
+    const std::wstring relative = tmp_.Path().substr(wcslen(temp) + 1);
+
+    const std::wstring withIcon = tmp_.Path(L"icon.lnk"), noIcon = tmp_.Path(L"noicon.lnk");
+    ASSERT_TRUE(CreateLink(withIcon, App(), L"", L"", L"", RunningProgramPath(), 0, 0, 0, nullptr));
+    ASSERT_TRUE(CreateLink(noIcon, App(), L"", L"", L"", tmp_.Path(L"missing.ico"), 0, 0, 0, nullptr));
+
+    Form().LoadLink(L"%TEMP%\\" + relative + L"icon.lnk");
+    EXPECT_EQ(Form().LinkFile(), withIcon);
+    EXPECT_EQ(Form().RecentItems().front(), withIcon);
+    EXPECT_NE(Form().ShownIcon(), nullptr);
+    Form().LoadLink(noIcon);
+    EXPECT_EQ(Form().ShownIcon(), nullptr) << "the previous icon is cleared";
+}
+
 TEST_F(ShortcutTest, LoadsKeepTheRecentListMostRecentFirstInTheOpenMenu)
 {
     const std::wstring a = MakeLink(L"a.lnk", App(), L""), b = MakeLink(L"b&c.lnk", App(), L"");
