@@ -1,0 +1,124 @@
+// Loading a shortcut into the editor: the one way a shortcut file enters the window.
+#include "editor/frm_quillet.h"
+
+#include "editor/link_paths.h"
+#include "launcher/launch_line.h"
+#include "shell/cmdline.h"
+#include "shell/shell_folders.h"
+
+#include <windowsx.h>
+
+namespace quillet {
+
+namespace {
+
+std::wstring LowerForUser(const std::wstring& text)
+{
+    if (text.empty())
+        return text;
+    const int n =
+        LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_LOWERCASE, text.c_str(), static_cast<int>(text.size()), nullptr, 0);
+    if (n <= 0)
+        return text;
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_LOWERCASE, text.c_str(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
+std::wstring TrimControls(const std::wstring& text)
+{
+    std::size_t first = 0, last = text.size();
+    while (first < last && text[first] <= L' ')
+        ++first;
+    while (last > first && text[last - 1] <= L' ')
+        --last;
+    return text.substr(first, last - first);
+}
+
+std::wstring QuotedIfSpace(const std::wstring& path)
+{
+    return path.find(L' ') != std::wstring::npos ? QuoteIfNeeded(path) : path;
+}
+
+// An own shortcut targets this program: the same path, or failing that the same file name, both
+// without regard to letter case. A copy of the program elsewhere counts as own too.
+bool IsOwnTarget(const std::wstring& target, const std::wstring& program)
+{
+    const std::wstring t = LowerForUser(target), p = LowerForUser(program);
+    return t == p || LowerForUser(ExtractFileName(target)) == LowerForUser(ExtractFileName(program));
+}
+
+bool FileExists(const std::wstring& path)
+{
+    const DWORD attrs = GetFileAttributesW(path.c_str());
+    return attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+} // namespace
+
+void TfrmQuillet::SetSimpleBackup(bool simple)
+{
+    Button_SetCheck(Ctl(TCtl::rbBOne), simple ? BST_CHECKED : BST_UNCHECKED);
+    Button_SetCheck(Ctl(TCtl::rbBCount), simple ? BST_UNCHECKED : BST_CHECKED);
+}
+
+void TfrmQuillet::LoadLink(const std::wstring& fileName)
+{
+    const std::wstring expanded = ExpandEnvStrings(fileName);
+    TLinkInfo info;
+    if (!GetLinkInfo(expanded, info))
+        return;
+
+    for (TCtl field : {TCtl::edRTarget, TCtl::edRWorkDir, TCtl::edBSrc, TCtl::edBDest})
+        SetText(field, L"");
+    SetSimpleBackup(false);
+    SetCountPosition(8);
+
+    FLinkFile = expanded;
+    FLinkInfo = std::move(info);
+    SetText(TCtl::edSLabel, LinkLabel(FLinkFile));
+    SetText(TCtl::edSPath, LinkLocation(FLinkFile));
+
+    SetIcon(nullptr);
+    SetIcon(GetFileIcon(ExpandEnvStrings(FLinkInfo.IconPath), true));
+
+    const std::wstring command = TrimControls(QuotedIfSpace(FLinkInfo.Path) + L" " + FLinkInfo.Arguments);
+    if (IsOwnTarget(FLinkInfo.Path, RunningProgramPath())) {
+        const TLoadedFields fields = ReadLaunchLineForEditor(command);
+        SetSimpleBackup(fields.simple);
+        if (!fields.simple)
+            SetCountPosition(fields.count);
+        SetText(TCtl::edBSrc, fields.source);
+        SetText(TCtl::edBDest, fields.dest);
+        SetText(TCtl::edRWorkDir, fields.startupFolder);
+        SetText(TCtl::edRTarget, fields.target);
+    } else {
+        // Another program's shortcut is taken over: its command becomes the target to run.
+        SetText(TCtl::edRTarget, command);
+    }
+    if (Text(TCtl::edRWorkDir).empty())
+        SetText(TCtl::edRWorkDir, FLinkInfo.WorkDir);
+
+    PutRecentFirst(recent_, FLinkFile);
+    RebuildRecentMenu();
+}
+
+void TfrmQuillet::DoAppActivate()
+{
+    if (!FReloadOnActivate)
+        return;
+    FReloadOnActivate = false;
+    if (!FLinkFile.empty() && FileExists(FLinkFile))
+        LoadLink(FLinkFile);
+}
+
+void TfrmQuillet::miOpenLink(int recentIndex)
+{
+    if (recentIndex < 0 || recentIndex >= static_cast<int>(recent_.size()))
+        return;
+    // A copy: the load reorders the list.
+    const std::wstring path = recent_[static_cast<std::size_t>(recentIndex)];
+    LoadLink(path);
+}
+
+} // namespace quillet

@@ -1,0 +1,711 @@
+// The editor window: creation, layout, command routing, New, Exit and About.
+#include "editor/frm_quillet.h"
+
+#include "editor/editor_texts.h"
+#include "resource_ids.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include <algorithm>
+
+namespace quillet {
+
+namespace {
+
+constexpr wchar_t kFormClass[] = L"TfrmQuillet";
+constexpr wchar_t kHiddenClass[] = L"TQuilletApplication";
+constexpr int kPictureSize = 24;
+constexpr UINT kFadeInterval = 1;
+constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
+// The toolbar strip's warm grey, top to bottom, when it is not glass.
+constexpr COLORREF kStripTop = RGB(0xF9, 0xF8, 0xF5);
+constexpr COLORREF kStripBottom = RGB(0xEC, 0xE9, 0xE2);
+
+// Which action a control shows.
+struct TActionLink {
+    TCtl control;
+    TActionId action;
+};
+constexpr TActionLink kActionLinks[] = {
+    {TCtl::agbNew, TActionId::acNew},         {TCtl::agbOpen, TActionId::acOpen},
+    {TCtl::agbSave, TActionId::acSave},       {TCtl::agbBackup, TActionId::acBackup},
+    {TCtl::agbRestore, TActionId::acRestore}, {TCtl::agbAbout, TActionId::acAbout},
+    {TCtl::sbRun, TActionId::acRun},          {TCtl::sbProps, TActionId::acSEdit},
+};
+
+// The execute handler of each action, in the action table's order.
+using TExecute = void (TfrmQuillet::*)();
+constexpr TExecute kExecute[] = {
+    &TfrmQuillet::acNewExecute,     &TfrmQuillet::acOpenExecute,  &TfrmQuillet::acSaveExecute,
+    &TfrmQuillet::acExitExecute,    &TfrmQuillet::acSEditExecute, &TfrmQuillet::acBackupExecute,
+    &TfrmQuillet::acRestoreExecute, &TfrmQuillet::acAboutExecute, &TfrmQuillet::acRunExecute,
+};
+static_assert(std::size(kExecute) == static_cast<std::size_t>(kActionCount));
+
+// Click handlers of the controls that show no action.
+struct TClickHandler {
+    TCtl control;
+    TExecute click;
+};
+constexpr TClickHandler kClicks[] = {
+    {TCtl::sbBSrc, &TfrmQuillet::sbBSrcClick},
+    {TCtl::sbBDest, &TfrmQuillet::sbBDestClick},
+    {TCtl::sbRTarget, &TfrmQuillet::sbRTargetClick},
+    {TCtl::sbRWorkDir, &TfrmQuillet::sbRWorkDirClick},
+};
+
+// Glow buttons whose text follows the composition (the other two always draw anti-aliased).
+bool AntialiasFollowsComposition(TCtl id)
+{
+    return id == TCtl::agbNew || id == TCtl::agbOpen || id == TCtl::agbSave || id == TCtl::agbAbout;
+}
+
+int GroupOrder(const TControlDef& def)
+{
+    switch (def.id) {
+    case TCtl::gbBackup:
+        return 0;
+    case TCtl::gbExec:
+        return 1;
+    case TCtl::gbLink:
+        return 2;
+    default:
+        break;
+    }
+    if (def.group != TGroup::Window)
+        return static_cast<int>(def.group) - 1;
+    return 3; // the toolbar after the groups
+}
+
+// A function of a system library that older systems may lack; null then.
+template <class F> F SystemProc(HMODULE module, const char* name)
+{
+    return module ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
+// Desktop composition, asked of dwmapi when the system has it.
+bool CompositionEnabled()
+{
+    const HMODULE dwm = LoadLibraryW(L"dwmapi.dll");
+    if (!dwm)
+        return false;
+    BOOL enabled = FALSE;
+    using TIsEnabled = HRESULT(WINAPI*)(BOOL*);
+    const auto isEnabled = SystemProc<TIsEnabled>(dwm, "DwmIsCompositionEnabled");
+    const bool on = isEnabled && SUCCEEDED(isEnabled(&enabled)) && enabled;
+    FreeLibrary(dwm);
+    return on;
+}
+
+void ExtendGlass(HWND wnd, int top)
+{
+    const HMODULE dwm = LoadLibraryW(L"dwmapi.dll");
+    if (!dwm)
+        return;
+    struct TMargins {
+        int left, right, top, bottom;
+    };
+    using TExtend = HRESULT(WINAPI*)(HWND, const TMargins*);
+    if (const auto extend = SystemProc<TExtend>(dwm, "DwmExtendFrameIntoClientArea")) {
+        const TMargins margins{0, 0, top, 0};
+        extend(wnd, &margins);
+    }
+    FreeLibrary(dwm);
+}
+
+// The window's DPI: per monitor where the system knows it, else the screen's.
+int WindowDpi(HWND wnd)
+{
+    using TGetDpi = UINT(WINAPI*)(HWND);
+    static const auto getDpi = SystemProc<TGetDpi>(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow");
+    if (getDpi && wnd) {
+        if (const UINT dpi = getDpi(wnd))
+            return static_cast<int>(dpi);
+    }
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+RECT ToRect(const TRect& r)
+{
+    return {r.x, r.y, r.x + r.w, r.y + r.h};
+}
+
+// Menu captions show '&' as a mnemonic mark; the editor's captions are plain text.
+std::wstring MenuText(const std::wstring& caption)
+{
+    std::wstring out;
+    for (wchar_t c : caption) {
+        out += c;
+        if (c == L'&')
+            out += L'&';
+    }
+    return out;
+}
+
+} // namespace
+
+std::wstring RunningProgramPath()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n < path.size()) {
+            path.resize(n);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+TfrmQuillet::TfrmQuillet(HINSTANCE resources)
+    : odLink(TFileDialog::TKind::Open, kOdLinkTexts.title, kOdLinkTexts.filter,
+             OFN_HIDEREADONLY | OFN_NODEREFERENCELINKS | OFN_ENABLESIZING),
+      odApp(TFileDialog::TKind::Open, kOdAppTexts.title, kOdAppTexts.filter, OFN_HIDEREADONLY | OFN_ENABLESIZING),
+      odData(TFileDialog::TKind::Open, kOdDataTexts.title, kOdDataTexts.filter, OFN_HIDEREADONLY | OFN_ENABLESIZING),
+      sdLink(TFileDialog::TKind::Save, kSdLinkTexts.title, kSdLinkTexts.filter,
+             OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NODEREFERENCELINKS | OFN_ENABLESIZING),
+      resources_(resources)
+{
+    for (TFileDialog* dialog : {&odLink, &odApp, &odData, &sdLink})
+        dialog->onCanClose = [this] { odLinkCanClose(); };
+}
+
+TfrmQuillet::~TfrmQuillet()
+{
+    // The glow buttons are windows of their own: gone with the form, before their objects.
+    if (Handle())
+        DestroyWindow(Handle());
+}
+
+bool TfrmQuillet::Create()
+{
+    INITCOMMONCONTROLSEX icc{sizeof(icc),
+                             ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+    RegisterClassOnce(kFormClass, 0, nullptr, LoadCursorW(nullptr, IDC_ARROW));
+    RegisterClassOnce(kHiddenClass, 0, nullptr, nullptr);
+
+    // The application's hidden window: never shown, it swallows the mouse while it holds the capture.
+    hidden_.Reset(CreateWindowExW(WS_EX_TOOLWINDOW, kHiddenClass, kAppTitle, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr));
+
+    composition_ = CompositionEnabled();
+    dpi_ = WindowDpi(nullptr);
+    const SIZE size = WindowSizeFor(dpi_);
+    const DWORD exStyle = kFormExStyle | (composition_ ? WS_EX_COMPOSITED : 0);
+    if (!CreateWnd(exStyle, kFormClass, kAppTitle, kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, size.cx, size.cy, nullptr,
+                   nullptr))
+        return false;
+    // The system may have put the window on a monitor with another DPI.
+    const int actual = WindowDpi(Handle());
+    if (actual != dpi_) {
+        dpi_ = actual;
+        const SIZE s = WindowSizeFor(dpi_);
+        SetWindowPos(Handle(), nullptr, 0, 0, s.cx, s.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (const HICON big = static_cast<HICON>(LoadImageW(resources_, MAKEINTRESOURCEW(IDI_QUILLET), IMAGE_ICON,
+                                                        GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0)))
+        SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+    if (const HICON small =
+            static_cast<HICON>(LoadImageW(resources_, MAKEINTRESOURCEW(IDI_QUILLET), IMAGE_ICON,
+                                          GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)))
+        SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+
+    background_.Reset(CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT)));
+    pilActionsHot_.Load(resources_, IDR_PICTURE_FIRST, QUILLET_PICTURE_COUNT, ScaleToDpi(kPictureSize, dpi_));
+    CreateMenus();
+    CreateControls();
+    CreateTooltips();
+
+    std::vector<ACCEL> accels;
+    for (const TActionDef& action : ActionTable()) {
+        if (!action.shortcut.key)
+            continue;
+        BYTE flags = FVIRTKEY;
+        if (action.shortcut.mods & kModCtrl)
+            flags |= FCONTROL;
+        if (action.shortcut.mods & kModAlt)
+            flags |= FALT;
+        if (action.shortcut.mods & kModShift)
+            flags |= FSHIFT;
+        accels.push_back({flags, static_cast<WORD>(action.shortcut.key), static_cast<WORD>(ActionCmd(action.id))});
+    }
+    accelerators_.Reset(CreateAcceleratorTableW(accels.data(), static_cast<int>(accels.size())));
+    DragAcceptFiles(Handle(), TRUE);
+
+    FormCreate();
+    UpdateActions();
+    return true;
+}
+
+SIZE TfrmQuillet::WindowSizeFor(int dpi) const
+{
+    RECT r{0, 0, ScaleToDpi(kClientWidth, dpi), ScaleToDpi(kClientHeight, dpi)};
+    using TAdjust = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+    static const auto adjustForDpi = SystemProc<TAdjust>(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi");
+    if (!adjustForDpi || !adjustForDpi(&r, kFormStyle, FALSE, kFormExStyle, static_cast<UINT>(dpi)))
+        AdjustWindowRectEx(&r, kFormStyle, FALSE, kFormExStyle);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+void TfrmQuillet::Show()
+{
+    RECT window{}, work{};
+    GetWindowRect(Handle(), &window);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int w = window.right - window.left, h = window.bottom - window.top;
+    const int x = work.left + (work.right - work.left - w) / 2, y = work.top + (work.bottom - work.top - h) / 2;
+    SetWindowPos(Handle(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ShowWindow(Handle(), SW_SHOW);
+    UpdateWindow(Handle());
+}
+
+void TfrmQuillet::CreateMenus()
+{
+    pumOpen_.Reset(CreatePopupMenu());
+    const TActionDef& open = ActionDef(TActionId::acOpen);
+    AppendMenuW(pumOpen_.Get(), MF_STRING, ActionCmd(TActionId::acOpen),
+                (MenuText(open.caption) + L"\tCtrl+O").c_str());
+    AppendMenuW(pumOpen_.Get(), MF_STRING, kCmdStartmenu1, kMenuStartMenuUser);
+    AppendMenuW(pumOpen_.Get(), MF_STRING, kCmdStartmenuallusers1, kMenuStartMenuAllUsers);
+    AppendMenuW(pumOpen_.Get(), MF_SEPARATOR, 0, nullptr);
+    pumRestore_.Reset(CreatePopupMenu());
+}
+
+void TfrmQuillet::CreateControls()
+{
+    // Creation order is the tab order: the groups with their members by tab, then the toolbar.
+    std::vector<const TControlDef*> order;
+    for (const TControlDef& def : ControlTable())
+        order.push_back(&def);
+    std::stable_sort(order.begin(), order.end(), [](const TControlDef* a, const TControlDef* b) {
+        const int ga = GroupOrder(*a), gb = GroupOrder(*b);
+        if (ga != gb)
+            return ga < gb;
+        const bool boxA = a->kind == TControlKind::GroupBox, boxB = b->kind == TControlKind::GroupBox;
+        if (boxA != boxB)
+            return boxA;
+        return a->tab < b->tab;
+    });
+
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    for (const TControlDef* def : order) {
+        const int index = static_cast<int>(def->id);
+        const HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(CtlCmd(def->id)));
+        const RECT place = ToRect(ControlPlace(def->id, {composition_, dpi_}));
+        const DWORD visible = ControlVisible(def->id, composition_) ? WS_VISIBLE : 0;
+        const wchar_t* caption = def->caption ? def->caption : L"";
+        for (const TActionLink& link : kActionLinks)
+            if (link.control == def->id)
+                caption = ActionDef(link.action).caption;
+        const DWORD tabStop = def->tab >= 0 ? WS_TABSTOP | WS_GROUP : 0;
+        const wchar_t* cls = WC_STATICW;
+        DWORD style = WS_CHILD | visible;
+        DWORD exStyle = 0;
+        switch (def->kind) {
+        case TControlKind::GlowButton: {
+            auto glow = std::make_unique<TGlowButton>();
+            glow->Create(Handle(), CtlCmd(def->id), place);
+            controls_[index] = glow->Handle();
+            glows_[index] = std::move(glow);
+            continue;
+        }
+        case TControlKind::GroupBox:
+            cls = WC_BUTTONW;
+            style |= BS_GROUPBOX;
+            break;
+        case TControlKind::Label:
+            style |= SS_LEFT | SS_NOPREFIX;
+            break;
+        case TControlKind::Edit:
+        case TControlKind::ReadOnlyEdit:
+            cls = WC_EDITW;
+            style |= tabStop | ES_AUTOHSCROLL | (def->kind == TControlKind::ReadOnlyEdit ? ES_READONLY : 0);
+            exStyle = WS_EX_CLIENTEDGE;
+            break;
+        case TControlKind::PushButton:
+            cls = WC_BUTTONW;
+            style |= tabStop | BS_PUSHBUTTON;
+            break;
+        case TControlKind::RadioButton:
+            cls = WC_BUTTONW;
+            // One choice: the group starts at the first radio button and the checked one takes the tab.
+            style |= BS_AUTORADIOBUTTON | (def->id == TCtl::rbBOne ? WS_GROUP | WS_TABSTOP : 0);
+            break;
+        case TControlKind::UpDown:
+            cls = UPDOWN_CLASSW;
+            style |= UDS_SETBUDDYINT | UDS_ARROWKEYS;
+            break;
+        case TControlKind::Image:
+            style |= SS_OWNERDRAW;
+            break;
+        case TControlKind::Bevel:
+            style |= def->place.w > def->place.h ? SS_ETCHEDHORZ : SS_ETCHEDVERT;
+            break;
+        }
+        controls_[index] =
+            CreateWindowExW(exStyle, cls, caption, style, place.left, place.top, place.right - place.left,
+                            place.bottom - place.top, Handle(), id, instance, nullptr);
+    }
+
+    const HWND spinner = Ctl(TCtl::udBCount);
+    SendMessageW(spinner, UDM_SETBUDDY, reinterpret_cast<WPARAM>(Ctl(TCtl::edBCount)), 0);
+    SendMessageW(spinner, UDM_SETRANGE32, 1, 1024);
+    SendMessageW(spinner, UDM_SETPOS32, 0, 8);
+    Button_SetCheck(Ctl(TCtl::rbBCount), BST_CHECKED);
+
+    for (const TActionLink& link : kActionLinks) {
+        TGlowButton* glow = Glow(link.control);
+        if (!glow)
+            continue;
+        const TActionDef& action = ActionDef(link.action);
+        glow->SetCaption(action.caption);
+        glow->SetPicture(&pilActionsHot_, action.picture);
+        glow->SetDpi(dpi_);
+    }
+    Glow(TCtl::agbOpen)->SetDropDown(TDropDown::Split, pumOpen_.Get());
+    Glow(TCtl::agbRestore)->SetDropDown(TDropDown::Unsplit, pumRestore_.Get());
+}
+
+void TfrmQuillet::CreateTooltips()
+{
+    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0,
+                               0, 0, Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    for (const TActionLink& link : kActionLinks) {
+        const TActionDef& action = ActionDef(link.action);
+        if (!*action.hint)
+            continue;
+        TTTOOLINFOW ti{};
+        ti.cbSize = sizeof(ti);
+        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        ti.hwnd = Handle();
+        ti.uId = reinterpret_cast<UINT_PTR>(Ctl(link.control));
+        ti.lpszText = const_cast<wchar_t*>(action.hint);
+        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+}
+
+void TfrmQuillet::ApplyFonts()
+{
+    fontSpec_ = {};
+    fontSpec_.lfHeight = -MulDiv(composition_ ? 9 : 8, dpi_, 72);
+    fontSpec_.lfWeight = FW_NORMAL;
+    fontSpec_.lfCharSet = DEFAULT_CHARSET;
+    fontSpec_.lfQuality = DEFAULT_QUALITY;
+    wcscpy_s(fontSpec_.lfFaceName, composition_ ? L"Segoe UI" : L"Tahoma");
+    font_.Reset(CreateFontIndirectW(&fontSpec_));
+    for (int i = 0; i < kControlCount; ++i) {
+        if (glows_[i])
+            glows_[i]->SetFont(fontSpec_, composition_ || !AntialiasFollowsComposition(static_cast<TCtl>(i)));
+        else if (controls_[i])
+            SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+    }
+    SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+}
+
+void TfrmQuillet::Layout()
+{
+    const HDC dc = GetDC(Handle());
+    const HGDIOBJ old = SelectObject(dc, font_.Get());
+    for (const TControlDef& def : ControlTable()) {
+        TRect place = ControlPlace(def.id, {composition_, dpi_});
+        if (def.kind == TControlKind::Label) {
+            SIZE text{};
+            GetTextExtentPoint32W(dc, def.caption, static_cast<int>(wcslen(def.caption)), &text);
+            place.w = text.cx;
+            place.h = text.cy;
+        }
+        SetWindowPos(Ctl(def.id), nullptr, place.x, place.y, place.w, place.h, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (TGlowButton* glow = Glow(def.id))
+            glow->SetDpi(dpi_);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(Handle(), dc);
+    InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+void TfrmQuillet::OnDpiChanged(int dpi, const RECT* suggested)
+{
+    dpi_ = dpi;
+    pilActionsHot_.Load(resources_, IDR_PICTURE_FIRST, QUILLET_PICTURE_COUNT, ScaleToDpi(kPictureSize, dpi_));
+    ApplyFonts();
+    const SIZE size = WindowSizeFor(dpi_);
+    SetWindowPos(Handle(), nullptr, suggested ? suggested->left : 0, suggested ? suggested->top : 0, size.cx, size.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE | (suggested ? 0 : SWP_NOMOVE));
+    if (composition_)
+        ExtendGlass(Handle(), ScaleToDpi(kGlassDepth, dpi_));
+    Layout();
+}
+
+void TfrmQuillet::FormCreate()
+{
+    FLinkFile.clear();
+    TGlowButton::SetFadeInterval(kFadeInterval);
+    // The application's activation reaches DoAppActivate through WM_ACTIVATEAPP.
+    if (composition_)
+        ExtendGlass(Handle(), ScaleToDpi(kGlassDepth, dpi_));
+    ApplyFonts();
+    Layout();
+    // The recent list is not read from a settings file yet; it starts empty.
+    if (!recent_.empty())
+        LoadLink(recent_.front());
+}
+
+TGlowButton* TfrmQuillet::Glow(TCtl id) const
+{
+    return glows_[static_cast<int>(id)].get();
+}
+
+std::wstring TfrmQuillet::Text(TCtl id) const
+{
+    const HWND wnd = Ctl(id);
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(wnd)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(wnd, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+void TfrmQuillet::SetText(TCtl id, const std::wstring& text)
+{
+    SetWindowTextW(Ctl(id), text.c_str());
+}
+
+bool TfrmQuillet::Checked(TCtl id) const
+{
+    return Button_GetCheck(Ctl(id)) == BST_CHECKED;
+}
+
+int TfrmQuillet::CountPosition() const
+{
+    return static_cast<int>(SendMessageW(Ctl(TCtl::udBCount), UDM_GETPOS32, 0, 0));
+}
+
+void TfrmQuillet::SetCountPosition(int count)
+{
+    // A count from a shortcut may lie outside the spinner's range: it shows the nearest bound.
+    SendMessageW(Ctl(TCtl::udBCount), UDM_SETPOS32, 0, std::clamp(count, 1, 1024));
+}
+
+void TfrmQuillet::AddRecentItem(const std::wstring& path)
+{
+    recent_.push_back(path);
+    RebuildRecentMenu();
+}
+
+void TfrmQuillet::RebuildRecentMenu()
+{
+    const HMENU menu = pumOpen_.Get();
+    while (GetMenuItemCount(menu) > kOpenMenuRecentPos)
+        DeleteMenu(menu, kOpenMenuRecentPos, MF_BYPOSITION);
+    const int count = std::min<int>(static_cast<int>(recent_.size()), kCmdRecentLast - kCmdRecentFirst + 1);
+    for (int i = 0; i < count; ++i)
+        AppendMenuW(menu, MF_STRING, kCmdRecentFirst + i, MenuText(recent_[i]).c_str());
+}
+
+void TfrmQuillet::SetIcon(UniqueIcon icon)
+{
+    icon_ = std::move(icon);
+    InvalidateRect(Ctl(TCtl::imgSIcon), nullptr, TRUE);
+}
+
+void TfrmQuillet::ShowMessage(const std::wstring& text, UINT flags)
+{
+    MessageBoxW(Handle(), text.c_str(), kAppTitle, flags);
+}
+
+bool TfrmQuillet::PreTranslateMessage(MSG& msg)
+{
+    const HWND wnd = Handle();
+    if (!wnd || (msg.hwnd != wnd && !IsChild(wnd, msg.hwnd)))
+        return false;
+    if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)
+        swallowKeyMenu_ = false;
+    if (accelerators_ && TranslateAcceleratorW(wnd, accelerators_.Get(), &msg)) {
+        // Wine follows an Alt accelerator with SC_KEYMENU on the Alt release, which would start an
+        // invisible menu loop; the form lets that one message pass by.
+        if (msg.message == WM_SYSKEYDOWN)
+            swallowKeyMenu_ = true;
+        return true;
+    }
+    return IsDialogMessageW(wnd, &msg) != FALSE;
+}
+
+void TfrmQuillet::UpdateActions()
+{
+    if (!Handle())
+        return;
+    const std::wstring source = Text(TCtl::edBSrc), target = Text(TCtl::edRTarget);
+    const TAvailabilityInputs in{source, target, !FLinkFile.empty()};
+    for (const TActionLink& link : kActionLinks) {
+        const bool available = ActionAvailable(link.action, in);
+        const HWND control = Ctl(link.control);
+        if ((IsWindowEnabled(control) != FALSE) != available)
+            EnableWindow(control, available);
+    }
+    Glow(TCtl::agbRestore)->SetArrowVisible(ActionAvailable(TActionId::acRestore, in));
+}
+
+void TfrmQuillet::Execute(TActionId id)
+{
+    const std::wstring source = Text(TCtl::edBSrc), target = Text(TCtl::edRTarget);
+    if (!ActionAvailable(id, {source, target, !FLinkFile.empty()}))
+        return;
+    (this->*kExecute[static_cast<int>(id)])();
+}
+
+void TfrmQuillet::OnCommand(int id, int code)
+{
+    if (id >= kCmdActionFirst && id < kCmdActionFirst + kActionCount) {
+        Execute(static_cast<TActionId>(id - kCmdActionFirst));
+        return;
+    }
+    if (id >= kCmdRecentFirst && id <= kCmdRecentLast) {
+        miOpenLink(id - kCmdRecentFirst);
+        return;
+    }
+    if (id >= kCmdRestoreFirst && id <= kCmdRestoreLast) {
+        miRestoreClick(id - kCmdRestoreFirst);
+        return;
+    }
+    if (id == kCmdStartmenu1) {
+        Startmenu1Click();
+        return;
+    }
+    if (id == kCmdStartmenuallusers1) {
+        Startmenuallusers1Click();
+        return;
+    }
+    if (id < kCmdControlFirst || id >= kCmdControlFirst + kControlCount || code != BN_CLICKED)
+        return;
+    const TCtl control = static_cast<TCtl>(id - kCmdControlFirst);
+    for (const TActionLink& link : kActionLinks)
+        if (link.control == control)
+            Execute(link.action);
+    for (const TClickHandler& handler : kClicks)
+        if (handler.control == control)
+            (this->*handler.click)();
+}
+
+void TfrmQuillet::PaintBackground(HDC dc)
+{
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    FillRect(dc, &client, background_.Get());
+    RECT strip = client;
+    strip.bottom = ScaleToDpi(composition_ ? kGlassDepth : ControlDef(TCtl::bvlTop).place.y, dpi_);
+    if (composition_) {
+        // Black is clear glass.
+        FillRect(dc, &strip, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        return;
+    }
+    TRIVERTEX v[2] = {
+        {strip.left, strip.top, static_cast<COLOR16>(GetRValue(kStripTop) << 8),
+         static_cast<COLOR16>(GetGValue(kStripTop) << 8), static_cast<COLOR16>(GetBValue(kStripTop) << 8), 0},
+        {strip.right, strip.bottom, static_cast<COLOR16>(GetRValue(kStripBottom) << 8),
+         static_cast<COLOR16>(GetGValue(kStripBottom) << 8), static_cast<COLOR16>(GetBValue(kStripBottom) << 8), 0},
+    };
+    GRADIENT_RECT g{0, 1};
+    GradientFill(dc, v, 2, &g, 1, GRADIENT_FILL_RECT_V);
+}
+
+LRESULT TfrmQuillet::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    const HWND wnd = Handle();
+    switch (msg) {
+    case WM_ERASEBKGND:
+        PaintBackground(reinterpret_cast<HDC>(wParam));
+        return 1;
+    case WM_PRINTCLIENT:
+        // The glow buttons draw what lies behind them through this.
+        PaintBackground(reinterpret_cast<HDC>(wParam));
+        return 0;
+    case WM_CTLCOLORSTATIC: {
+        const HDC dc = reinterpret_cast<HDC>(wParam);
+        SetBkColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        return reinterpret_cast<LRESULT>(background_.Get());
+    }
+    case WM_CTLCOLORBTN:
+        return reinterpret_cast<LRESULT>(background_.Get());
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item->CtlID == static_cast<UINT>(CtlCmd(TCtl::imgSIcon))) {
+            FillRect(item->hDC, &item->rcItem, background_.Get());
+            if (icon_) {
+                const int size = GetSystemMetrics(SM_CXICON);
+                const int x = (item->rcItem.left + item->rcItem.right - size) / 2;
+                const int y = (item->rcItem.top + item->rcItem.bottom - size) / 2;
+                DrawIconEx(item->hDC, x, y, icon_.get(), size, size, 0, nullptr, DI_NORMAL);
+            }
+            return TRUE;
+        }
+        break;
+    }
+    case WM_COMMAND:
+        OnCommand(LOWORD(wParam), HIWORD(wParam));
+        return 0;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_KEYMENU && lParam == 0 && swallowKeyMenu_) {
+            swallowKeyMenu_ = false;
+            return 0;
+        }
+        break;
+    case WM_ACTIVATEAPP:
+        if (wParam)
+            DoAppActivate();
+        break;
+    case WM_TIMER:
+        if (wParam == kTimerDMouseId) {
+            TimerDMouseTimer();
+            return 0;
+        }
+        break;
+    case WM_DROPFILES:
+        OnDropFiles(reinterpret_cast<HDROP>(wParam));
+        return 0;
+    case WM_DPICHANGED:
+        OnDpiChanged(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    case WM_CLOSE:
+        FormClose();
+        DestroyWindow(wnd);
+        return 0;
+    case WM_DESTROY:
+        KillTimer(wnd, kTimerDMouseId);
+        if (quitOnClose_)
+            PostQuitMessage(0);
+        break;
+    default:
+        break;
+    }
+    return TWindow::HandleMessage(msg, wParam, lParam);
+}
+
+void TfrmQuillet::acNewExecute()
+{
+    FLinkFile.clear();
+    SetText(TCtl::edSLabel, L"");
+    SetText(TCtl::edSPath, L"");
+    FLinkInfo = TLinkInfo{};
+    SetIcon(nullptr);
+    for (TCtl field : {TCtl::edRTarget, TCtl::edRWorkDir, TCtl::edBSrc, TCtl::edBDest})
+        SetText(field, L"");
+}
+
+void TfrmQuillet::acExitExecute()
+{
+    SendMessageW(Handle(), WM_CLOSE, 0, 0);
+}
+
+void TfrmQuillet::acAboutExecute()
+{
+    ShowMessage(AboutText(), MB_OK | MB_ICONINFORMATION);
+}
+
+} // namespace quillet

@@ -1,0 +1,180 @@
+#pragma once
+// TfrmQuillet: the editor's one window. Its controls come from the control table, its commands from
+// the action table; handlers are named after the action or the control and event.
+#include "editor/actions.h"
+#include "editor/file_dialog.h"
+#include "editor/form_layout.h"
+#include "editor/glow_button.h"
+#include "editor/picture_list.h"
+#include "editor/win_handles.h"
+#include "editor/window_base.h"
+#include "shortcuts/shell_linker.h"
+
+#include <shellapi.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quillet {
+
+// Command identifiers: controls, actions and menu items.
+inline constexpr int kCmdControlFirst = 1000; // + TCtl
+inline constexpr int kCmdActionFirst = 2000;  // + TActionId
+inline constexpr int kCmdStartmenu1 = 3001;
+inline constexpr int kCmdStartmenuallusers1 = 3002;
+inline constexpr int kCmdRecentFirst = 4000; // + index in the recent list
+inline constexpr int kCmdRecentLast = 4999;
+inline constexpr int kCmdRestoreFirst = 5000; // + index in the restore menu
+inline constexpr int kCmdRestoreLast = 5999;
+
+inline constexpr int CtlCmd(TCtl id)
+{
+    return kCmdControlFirst + static_cast<int>(id);
+}
+inline constexpr int ActionCmd(TActionId id)
+{
+    return kCmdActionFirst + static_cast<int>(id);
+}
+
+// The double-click guard's timer.
+inline constexpr UINT_PTR kTimerDMouseId = 1;
+inline constexpr UINT kTimerDMouseInterval = 500;
+
+// Positions in pumOpen: Selectfile1, Startmenu1, Startmenuallusers1, N1, then the recent list.
+inline constexpr int kOpenMenuRecentPos = 4;
+
+class TfrmQuillet : public TWindow {
+public:
+    // resources: the module that holds the pictures and the icon (the executable itself).
+    explicit TfrmQuillet(HINSTANCE resources);
+    ~TfrmQuillet() override;
+
+    // Creates the window, not yet shown, and runs FormCreate.
+    bool Create();
+    // Centred on the desktop and shown.
+    void Show();
+    // The editor start sets this: the message loop ends when the window is gone.
+    void SetQuitOnClose(bool quit) { quitOnClose_ = quit; }
+
+    // The message loop's two hooks: keys before dispatch (accelerators, dialog navigation), and
+    // the update handlers when the queue has gone idle.
+    bool PreTranslateMessage(MSG& msg);
+    void UpdateActions();
+    // Runs an action's execute handler when the action is available.
+    void Execute(TActionId id);
+
+    HWND Ctl(TCtl id) const { return controls_[static_cast<int>(id)]; }
+    TGlowButton* Glow(TCtl id) const;
+    std::wstring Text(TCtl id) const;
+    void SetText(TCtl id, const std::wstring& text);
+    bool Checked(TCtl id) const;
+    int CountPosition() const;
+    void SetCountPosition(int count);
+    bool Composition() const { return composition_; }
+    int Dpi() const { return dpi_; }
+    const LOGFONTW& FormFont() const { return fontSpec_; }
+    HMENU OpenMenu() const { return pumOpen_.Get(); }
+    HMENU RestoreMenu() const { return pumRestore_.Get(); }
+    HWND HiddenWindow() const { return hidden_.Get(); }
+    HWND Tooltip() const { return tooltip_; }
+    HICON ShownIcon() const { return icon_.get(); }
+    bool GuardActive() const { return guardActive_; }
+
+    const std::wstring& LinkFile() const { return FLinkFile; }
+    const TLinkInfo& LinkInfo() const { return FLinkInfo; }
+    bool ReloadOnActivate() const { return FReloadOnActivate; }
+    void SetReloadOnActivate(bool reload) { FReloadOnActivate = reload; }
+    const std::vector<std::wstring>& RecentItems() const { return recent_; }
+    // Appends an entry below the present ones (the settings file's reading).
+    void AddRecentItem(const std::wstring& path);
+
+    // The four file dialogs; they keep their file name and initial folder between runs.
+    TFileDialog odLink;
+    TFileDialog odApp;
+    TFileDialog odData;
+    TFileDialog sdLink;
+
+    // Window and actions.
+    void FormCreate();
+    void FormClose();
+    void acNewExecute();
+    void acOpenExecute();
+    void acSaveExecute();
+    void acExitExecute();
+    void acAboutExecute();
+    void acSEditExecute();
+    void acBackupExecute();
+    void acRestoreExecute();
+    void acRunExecute();
+    // Loading.
+    void LoadLink(const std::wstring& fileName);
+    void DoAppActivate();
+    void miOpenLink(int recentIndex);
+    // Opening.
+    void Startmenu1Click();
+    void Startmenuallusers1Click();
+    void dfMainFileFilter(const std::wstring& fileName, bool& accept);
+    void dfMainDropFiles(const std::wstring& fileName);
+    void odLinkCanClose();
+    void TimerDMouseTimer();
+    // Field pickers and the restore menu.
+    void sbBSrcClick();
+    void sbBDestClick();
+    void sbRTargetClick();
+    void sbRWorkDirClick();
+    void miRestoreClick(int restoreIndex);
+
+protected:
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void CreateControls();
+    void CreateMenus();
+    void CreateTooltips();
+    void ApplyFonts();
+    void Layout();
+    void PaintBackground(HDC dc);
+    void OnCommand(int id, int code);
+    void OnDropFiles(HDROP drop);
+    void OnDpiChanged(int dpi, const RECT* suggested);
+    void RebuildRecentMenu();
+    void SetIcon(UniqueIcon icon);
+    void SetSimpleBackup(bool simple);
+    void OpenFromStartMenu(int csidl);
+    void ProcessMessages();
+    void ShowMessage(const std::wstring& text, UINT flags);
+    SIZE WindowSizeFor(int dpi) const;
+
+    HINSTANCE resources_;
+    std::array<HWND, kControlCount> controls_{};
+    std::array<std::unique_ptr<TGlowButton>, kControlCount> glows_{};
+    UniqueWindow hidden_;
+    HWND tooltip_ = nullptr;
+    UniqueMenu pumOpen_;
+    UniqueMenu pumRestore_;
+    UniqueAccel accelerators_;
+    UniqueFont font_;
+    LOGFONTW fontSpec_{};
+    UniqueBrush background_;
+    PictureList pilActionsHot_;
+    UniqueIcon icon_;
+    std::vector<std::wstring> recent_;
+    bool composition_ = false;
+    int dpi_ = 96;
+    bool quitOnClose_ = false;
+    bool swallowKeyMenu_ = false;
+    bool guardActive_ = false;
+
+    // The shortcut being edited.
+    HWND FSavedCapture = nullptr;
+    std::wstring FLinkFile;
+    TLinkInfo FLinkInfo;
+    bool FReloadOnActivate = false;
+};
+
+// The full path of the running program file.
+std::wstring RunningProgramPath();
+
+} // namespace quillet

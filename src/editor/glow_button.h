@@ -1,0 +1,80 @@
+#pragma once
+// The toolbar's glow button: a custom-drawn button with a picture left of its caption, state colours
+// from one table (vertical gradients with a mirror half), a hover fade, and an optional drop-down
+// arrow, either split from the button (it opens a menu) or drawn on it (the click is the button's).
+#include "editor/picture_list.h"
+#include "editor/win_handles.h"
+#include "editor/window_base.h"
+
+#include <string>
+
+namespace quillet {
+
+enum class TGlowState { Normal, Hot, Down, Checked, Disabled };
+
+// Colours of one state. fill: whether the state paints a background at all (the buttons have a
+// transparent background, so the normal and disabled states show the window behind them).
+struct TGlowColours {
+    bool fill;
+    bool border;
+    COLORREF borderColour;
+    COLORREF colour, colourTo; // the upper half
+    COLORREF mirror, mirrorTo; // the lower half
+    bool vertical;             // gradients run top to bottom; otherwise each half is one colour
+};
+const TGlowColours& GlowColours(TGlowState state);
+
+enum class TDropDown { None, Split, Unsplit };
+
+class TGlowButton : public TWindow {
+public:
+    bool Create(HWND parent, int id, const RECT& place);
+    void SetCaption(const std::wstring& caption);
+    void SetPicture(const PictureList* pictures, int index);
+    // The window's font; the button draws it with or without anti-aliasing.
+    void SetFont(const LOGFONTW& font, bool antialiased);
+    void SetDropDown(TDropDown kind, HMENU menu);
+    void SetArrowVisible(bool visible);
+    bool ArrowVisible() const { return arrowVisible_; }
+    void SetChecked(bool checked);
+    void SetDpi(int dpi);
+    bool Antialiased() const { return antialiased_; }
+    TGlowState State() const;
+    const std::wstring& Caption() const { return caption_; }
+
+    // The interval of the timer that steps every button's hover fade (process-wide).
+    static void SetFadeInterval(UINT milliseconds);
+
+protected:
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void Paint(HDC dc);
+    void PaintParentBackground(HDC dc) const;
+    void PaintLook(HDC dc, const RECT& r, TGlowState state) const;
+    void PaintContent(HDC dc, const RECT& r, bool disabled) const;
+    RECT ArrowPart() const;
+    bool InArrowPart(POINT p) const;
+    void Click();
+    void DropMenu();
+    void StartFade();
+
+    std::wstring caption_;
+    const PictureList* pictures_ = nullptr;
+    int picture_ = -1;
+    UniqueFont font_;
+    bool antialiased_ = true;
+    TDropDown dropDown_ = TDropDown::None;
+    HMENU menu_ = nullptr;
+    bool arrowVisible_ = false;
+    bool checked_ = false;
+    bool hot_ = false;
+    bool pressed_ = false;    // mouse button down on the button
+    bool keyPressed_ = false; // Space held while focused
+    bool menuShown_ = false;
+    int fade_ = 0; // 0..255: how far the hot look has faded in
+    int dpi_ = 96;
+    static UINT fadeInterval_;
+};
+
+} // namespace quillet

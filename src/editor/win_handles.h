@@ -1,0 +1,81 @@
+#pragma once
+// Move-only owners of the GDI and USER handles the editor creates.
+#include <windows.h>
+
+#include <utility>
+
+namespace quillet {
+
+template <class H, class Traits> class UniqueHandle {
+public:
+    UniqueHandle() = default;
+    explicit UniqueHandle(H h) : h_(h) {}
+    ~UniqueHandle() { Reset(); }
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+    UniqueHandle(UniqueHandle&& other) noexcept : h_(std::exchange(other.h_, H{})) {}
+    UniqueHandle& operator=(UniqueHandle&& other) noexcept
+    {
+        if (this != &other) {
+            Reset();
+            h_ = std::exchange(other.h_, H{});
+        }
+        return *this;
+    }
+    H Get() const { return h_; }
+    explicit operator bool() const { return h_ != H{}; }
+    void Reset(H h = H{})
+    {
+        if (h_)
+            Traits::Close(h_);
+        h_ = h;
+    }
+
+private:
+    H h_{};
+};
+
+struct GdiTraits {
+    static void Close(HGDIOBJ h) { DeleteObject(h); }
+};
+struct MenuTraits {
+    static void Close(HMENU h) { DestroyMenu(h); }
+};
+struct AccelTraits {
+    static void Close(HACCEL h) { DestroyAcceleratorTable(h); }
+};
+struct WindowTraits {
+    static void Close(HWND h) { DestroyWindow(h); }
+};
+
+using UniqueFont = UniqueHandle<HFONT, GdiTraits>;
+using UniqueBrush = UniqueHandle<HBRUSH, GdiTraits>;
+using UniqueMenu = UniqueHandle<HMENU, MenuTraits>;
+using UniqueAccel = UniqueHandle<HACCEL, AccelTraits>;
+using UniqueWindow = UniqueHandle<HWND, WindowTraits>;
+
+// A memory DC with a compatible bitmap selected: the back buffer of one paint.
+class BackBuffer {
+public:
+    BackBuffer(HDC target, int width, int height)
+        : dc_(CreateCompatibleDC(target)), bitmap_(CreateCompatibleBitmap(target, width, height))
+    {
+        old_ = SelectObject(dc_, bitmap_);
+    }
+    ~BackBuffer()
+    {
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    BackBuffer(const BackBuffer&) = delete;
+    BackBuffer& operator=(const BackBuffer&) = delete;
+    HDC Dc() const { return dc_; }
+
+private:
+    HDC dc_;
+    HBITMAP bitmap_;
+    HGDIOBJ old_;
+};
+
+} // namespace quillet

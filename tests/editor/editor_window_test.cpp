@@ -1,0 +1,259 @@
+// The editor window under Wine: places, fonts, spinner, menus, hints, shortcuts, idle updates,
+// New and About.
+#include "form_fixture.h"
+
+#include "editor/editor_texts.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+namespace quillet::test {
+namespace {
+
+using WindowTest = FormTest;
+
+RECT ClientPlace(HWND form, HWND control)
+{
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+TEST_F(WindowTest, EveryControlSitsWhereTheLayoutSaysAt96Dpi)
+{
+    ASSERT_EQ(Form().Dpi(), 96) << "the places below are for 96 DPI";
+    ASSERT_FALSE(Form().Composition()) << "Wine has no desktop composition";
+    // Client coordinates without composition: the toolbar 2 px right, the groups stacked under the
+    // top bevel, group members inside their group. w = -1: a label, sized by its text.
+    struct Place {
+        TCtl id;
+        int x, y, w, h;
+    };
+    const Place places[] = {
+        {TCtl::agbNew, 2, 2, 72, 32},         {TCtl::agbOpen, 78, 2, 84, 32},
+        {TCtl::agbSave, 166, 2, 72, 32},      {TCtl::bvl2, 242, 4, 2, 28},
+        {TCtl::agbBackup, 248, 2, 88, 32},    {TCtl::agbRestore, 340, 2, 88, 32},
+        {TCtl::bvl1, 432, 4, 2, 28},          {TCtl::agbAbout, 438, 2, 72, 32},
+        {TCtl::bvlTop, 0, 38, 512, 2},        {TCtl::gbBackup, 8, 44, 496, 154},
+        {TCtl::lbBSrc, 20, 68, -1, -1},       {TCtl::edBSrc, 112, 64, 355, 23},
+        {TCtl::sbBSrc, 471, 64, 22, 21},      {TCtl::lbBDest, 20, 100, -1, -1},
+        {TCtl::edBDest, 112, 96, 355, 23},    {TCtl::sbBDest, 471, 96, 22, 21},
+        {TCtl::rbBOne, 20, 136, 113, 17},     {TCtl::rbBCount, 20, 159, 170, 17},
+        {TCtl::edBCount, 196, 157, 42, 23},   {TCtl::udBCount, 238, 157, 15, 23},
+        {TCtl::gbExec, 8, 206, 496, 88},      {TCtl::lbRTarget, 20, 230, -1, -1},
+        {TCtl::edRTarget, 112, 226, 355, 23}, {TCtl::sbRTarget, 471, 226, 22, 21},
+        {TCtl::lbRWorkDir, 20, 262, -1, -1},  {TCtl::edRWorkDir, 112, 258, 261, 23},
+        {TCtl::sbRWorkDir, 375, 258, 22, 21}, {TCtl::sbRun, 418, 257, 75, 25},
+        {TCtl::gbLink, 8, 302, 496, 115},     {TCtl::imgSIcon, 20, 322, 48, 48},
+        {TCtl::lbSLabel, 88, 326, -1, -1},    {TCtl::edSLabel, 152, 322, 341, 23},
+        {TCtl::lbSPath, 88, 358, -1, -1},     {TCtl::edSPath, 152, 354, 341, 23},
+        {TCtl::sbProps, 418, 381, 75, 25},
+    };
+    ASSERT_EQ(std::size(places), static_cast<std::size_t>(kControlCount));
+    const HWND form = Form().Handle();
+    for (const Place& p : places) {
+        SCOPED_TRACE(ControlDef(p.id).name);
+        const HWND control = Form().Ctl(p.id);
+        ASSERT_NE(control, nullptr);
+        const RECT r = ClientPlace(form, control);
+        EXPECT_EQ(r.left, p.x);
+        EXPECT_EQ(r.top, p.y);
+        if (p.w >= 0) {
+            EXPECT_EQ(r.right - r.left, p.w);
+            EXPECT_EQ(r.bottom - r.top, p.h);
+        } else {
+            EXPECT_GT(r.right - r.left, 0);
+            EXPECT_GT(r.bottom - r.top, 0);
+        }
+        EXPECT_TRUE(GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE);
+    }
+
+    RECT client{};
+    GetClientRect(form, &client);
+    EXPECT_EQ(client.right, 512);
+    EXPECT_EQ(client.bottom, 425);
+    EXPECT_EQ(WindowText(form), L"Quillet");
+    const LONG style = GetWindowLongW(form, GWL_STYLE);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+}
+
+TEST_F(WindowTest, WithoutCompositionTheFontIsTahoma8AndOnlyTwoButtonsDrawSmoothText)
+{
+    LOGFONTW font{};
+    const HFONT used = reinterpret_cast<HFONT>(SendMessageW(Form().Ctl(TCtl::edBSrc), WM_GETFONT, 0, 0));
+    ASSERT_NE(used, nullptr);
+    GetObjectW(used, sizeof(font), &font);
+    EXPECT_STREQ(font.lfFaceName, L"Tahoma");
+    EXPECT_EQ(font.lfHeight, -MulDiv(8, 96, 72));
+    for (TCtl id : {TCtl::agbNew, TCtl::agbOpen, TCtl::agbSave, TCtl::agbAbout})
+        EXPECT_FALSE(Form().Glow(id)->Antialiased()) << ControlDef(id).name;
+    for (TCtl id : {TCtl::agbBackup, TCtl::agbRestore})
+        EXPECT_TRUE(Form().Glow(id)->Antialiased()) << ControlDef(id).name;
+}
+
+TEST_F(WindowTest, SpinnerRunsFrom1To1024AndWritesDigitGrouping)
+{
+    const HWND spinner = Form().Ctl(TCtl::udBCount);
+    int low = 0, high = 0;
+    SendMessageW(spinner, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
+    EXPECT_EQ(low, 1);
+    EXPECT_EQ(high, 1024);
+    EXPECT_EQ(WindowText(Form().Ctl(TCtl::edBCount)), L"8");
+    EXPECT_TRUE(Form().Checked(TCtl::rbBCount));
+    EXPECT_FALSE(Form().Checked(TCtl::rbBOne));
+
+    SendMessageW(spinner, UDM_SETPOS32, 0, 1024);
+    wchar_t separator[8] = {};
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, separator, 8);
+    EXPECT_EQ(WindowText(Form().Ctl(TCtl::edBCount)), std::wstring(L"1") + separator + L"024");
+    EXPECT_EQ(Form().CountPosition(), 1024);
+}
+
+TEST_F(WindowTest, MenusHintsAndGlowButtonsShowTheirActions)
+{
+    const HMENU open = Form().OpenMenu();
+    ASSERT_EQ(GetMenuItemCount(open), kOpenMenuRecentPos);
+    const wchar_t* captions[] = {L"Open\tCtrl+O", L"Start menu (user)", L"Start menu (all users)"};
+    for (int i = 0; i < 3; ++i) {
+        wchar_t text[64] = {};
+        GetMenuStringW(open, i, text, 64, MF_BYPOSITION);
+        EXPECT_STREQ(text, captions[i]);
+    }
+    EXPECT_TRUE(GetMenuState(open, 3, MF_BYPOSITION) & MF_SEPARATOR);
+    EXPECT_EQ(GetMenuItemCount(Form().RestoreMenu()), 0);
+
+    struct Shown {
+        TCtl id;
+        const wchar_t* caption;
+        const wchar_t* hint; // empty: no hint
+    };
+    const Shown shown[] = {
+        {TCtl::agbNew, L"New", L"New shortcut"},
+        {TCtl::agbOpen, L"Open", L"Open shortcut"},
+        {TCtl::agbSave, L"Save", L"Save current shortcut"},
+        {TCtl::agbBackup, L"Backup", L"Backup now"},
+        {TCtl::agbRestore, L"Restore", L"Select history archive and restore"},
+        {TCtl::agbAbout, L"About", L""},
+        {TCtl::sbRun, L"Run", L"Run target application now"},
+        {TCtl::sbProps, L"Properties", L""},
+    };
+    for (const Shown& s : shown) {
+        SCOPED_TRACE(ControlDef(s.id).name);
+        EXPECT_EQ(WindowText(Form().Ctl(s.id)), s.caption);
+        wchar_t hint[128] = {};
+        TTTOOLINFOW ti{};
+        ti.cbSize = sizeof(ti);
+        ti.hwnd = Form().Handle();
+        ti.uId = reinterpret_cast<UINT_PTR>(Form().Ctl(s.id));
+        ti.lpszText = hint;
+        const bool has = SendMessageW(Form().Tooltip(), TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&ti)) != 0;
+        EXPECT_EQ(has, *s.hint != 0);
+        if (has) {
+            SendMessageW(Form().Tooltip(), TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&ti));
+            EXPECT_STREQ(hint, s.hint);
+        }
+    }
+}
+
+TEST_F(WindowTest, IdleUpdatesEnableTheLinkedControls)
+{
+    struct Case {
+        const wchar_t* source;
+        const wchar_t* target;
+        bool save, backup, run;
+    };
+    const Case cases[] = {
+        {L"", L"", false, false, false},         {L"D:\\a.db", L"", false, true, false},
+        {L"", L"C:\\x.exe", false, false, true}, {L"D:\\a.db", L"C:\\x.exe", true, true, true},
+        {L" ", L" ", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::wstring(L"'") + c.source + L"' '" + c.target + L"'");
+        Form().SetText(TCtl::edBSrc, c.source);
+        Form().SetText(TCtl::edRTarget, c.target);
+        Form().UpdateActions();
+        EXPECT_EQ(IsWindowEnabled(Form().Ctl(TCtl::agbSave)) != FALSE, c.save);
+        EXPECT_EQ(IsWindowEnabled(Form().Ctl(TCtl::agbBackup)) != FALSE, c.backup);
+        EXPECT_EQ(IsWindowEnabled(Form().Ctl(TCtl::agbRestore)) != FALSE, c.backup);
+        EXPECT_EQ(Form().Glow(TCtl::agbRestore)->ArrowVisible(), c.backup);
+        EXPECT_EQ(IsWindowEnabled(Form().Ctl(TCtl::sbRun)) != FALSE, c.run);
+        EXPECT_FALSE(IsWindowEnabled(Form().Ctl(TCtl::sbProps))) << "no shortcut file is being edited";
+        EXPECT_TRUE(IsWindowEnabled(Form().Ctl(TCtl::agbNew)));
+        EXPECT_TRUE(IsWindowEnabled(Form().Ctl(TCtl::agbAbout)));
+    }
+}
+
+// A key as the message loop sees it, with the modifier keys held in the thread's key state.
+bool PressKey(TfrmQuillet& form, HWND target, UINT vk, bool ctrl, bool alt)
+{
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+    keys[VK_MENU] = alt ? 0x80 : 0;
+    SetKeyboardState(keys);
+    MSG msg{target, alt ? UINT(WM_SYSKEYDOWN) : UINT(WM_KEYDOWN), vk, alt ? (1 | (1 << 29)) : 1, 0, {}};
+    const bool handled = form.PreTranslateMessage(msg);
+    keys[VK_CONTROL] = keys[VK_MENU] = 0;
+    SetKeyboardState(keys);
+    return handled;
+}
+
+TEST_F(WindowTest, ShortcutKeysWorkWhileAnEditHasTheFocus)
+{
+    const HWND edit = Form().Ctl(TCtl::edBSrc);
+    DialogScript script;
+
+    // Ctrl+N: New clears the fields.
+    Form().SetText(TCtl::edBSrc, L"D:\\data.db");
+    EXPECT_TRUE(PressKey(Form(), edit, 'N', true, false));
+    EXPECT_EQ(Form().Text(TCtl::edBSrc), L"");
+
+    // Ctrl+S while Save is unavailable: nothing opens.
+    EXPECT_TRUE(PressKey(Form(), edit, 'S', true, false));
+    EXPECT_TRUE(script.Seen().empty());
+
+    // Ctrl+O opens the Open dialog (cancelled here).
+    script.Answer({L"", IDCANCEL});
+    EXPECT_TRUE(PressKey(Form(), edit, 'O', true, false));
+    ASSERT_EQ(script.Seen().size(), 1u);
+    EXPECT_EQ(script.Seen()[0].caption, L"Open shortcut");
+
+    // Esc closes the window.
+    EXPECT_TRUE(PressKey(Form(), edit, VK_ESCAPE, false, false));
+    EXPECT_FALSE(IsWindow(Form().Handle()));
+}
+
+TEST_F(WindowTest, NewForgetsTheShortcutButKeepsTheBackupModeAndCount)
+{
+    for (TCtl field : {TCtl::edBSrc, TCtl::edBDest, TCtl::edRTarget, TCtl::edRWorkDir, TCtl::edSLabel, TCtl::edSPath})
+        Form().SetText(field, L"something");
+    Button_SetCheck(Form().Ctl(TCtl::rbBOne), BST_CHECKED);
+    Button_SetCheck(Form().Ctl(TCtl::rbBCount), BST_UNCHECKED);
+    Form().SetCountPosition(17);
+
+    Form().Execute(TActionId::acNew);
+
+    for (TCtl field : {TCtl::edBSrc, TCtl::edBDest, TCtl::edRTarget, TCtl::edRWorkDir, TCtl::edSLabel, TCtl::edSPath})
+        EXPECT_EQ(Form().Text(field), L"") << ControlDef(field).name;
+    EXPECT_TRUE(Form().LinkFile().empty());
+    EXPECT_EQ(Form().ShownIcon(), nullptr);
+    EXPECT_TRUE(Form().Checked(TCtl::rbBOne));
+    EXPECT_EQ(Form().CountPosition(), 17);
+}
+
+TEST_F(WindowTest, AboutShowsItsElevenLinesCaptionedQuillet)
+{
+    DialogScript script;
+    script.Answer({L"", IDOK});
+    SendMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(CtlCmd(TCtl::agbAbout), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(Form().Ctl(TCtl::agbAbout)));
+    ASSERT_EQ(script.Seen().size(), 1u);
+    EXPECT_EQ(script.Seen()[0].caption, L"Quillet");
+    EXPECT_EQ(script.Seen()[0].text, AboutText());
+    EXPECT_NE(script.Seen()[0].text.find(L"\r\n\r\nSelect a shortcut of desired application"), std::wstring::npos);
+}
+
+} // namespace
+} // namespace quillet::test

@@ -1,0 +1,130 @@
+#include "form_fixture.h"
+
+#include <fstream>
+
+namespace quillet::test {
+
+namespace {
+
+thread_local DialogScript* tCurrentScript = nullptr;
+
+constexpr int kFileNameCombo = 0x047C; // cmb13, the file name box of the explorer-style dialog
+constexpr int kMessageText = 0xFFFF;   // the text of a message box
+
+std::wstring ClassName(HWND wnd)
+{
+    wchar_t name[64] = {};
+    GetClassNameW(wnd, name, 64);
+    return name;
+}
+
+} // namespace
+
+std::wstring WindowText(HWND wnd)
+{
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(wnd)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(wnd, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+DialogScript::DialogScript()
+{
+    tCurrentScript = this;
+    hook_ = SetWindowsHookExW(WH_CBT, &DialogScript::Hook, nullptr, GetCurrentThreadId());
+}
+
+DialogScript::~DialogScript()
+{
+    UnhookWindowsHookEx(hook_);
+    tCurrentScript = nullptr;
+}
+
+LRESULT CALLBACK DialogScript::Hook(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_ACTIVATE && tCurrentScript) {
+        const HWND wnd = reinterpret_cast<HWND>(wParam);
+        if (ClassName(wnd) == L"#32770")
+            tCurrentScript->OnActivate(wnd);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void DialogScript::OnActivate(HWND dlg)
+{
+    // A dialog is activated again when a box it opened closes: answer each one once.
+    if (!answered_.insert(dlg).second)
+        return;
+    TSeenDialog seen{WindowText(dlg), {}};
+    if (const HWND text = GetDlgItem(dlg, kMessageText))
+        seen.text = WindowText(text);
+    seen_.push_back(seen);
+    TAnswer answer;
+    if (!answers_.empty()) {
+        answer = answers_.front();
+        answers_.pop_front();
+    }
+    if (!answer.fileName.empty()) {
+        SetDlgItemTextW(dlg, kFileNameCombo, answer.fileName.c_str());
+        PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    } else {
+        PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(answer.button, BN_CLICKED), 0);
+    }
+}
+
+void Pump(TfrmQuillet* form)
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (form && form->Handle() && form->PreTranslateMessage(msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+bool PumpUntil(TfrmQuillet* form, const std::function<bool()>& pred, DWORD limitMs)
+{
+    const DWORD start = GetTickCount();
+    while (!pred()) {
+        if (GetTickCount() - start > limitMs)
+            return pred();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        Pump(form);
+    }
+    return true;
+}
+
+TempFolder::TempFolder()
+{
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, temp);
+    path_ = std::wstring(temp) + L"quillet-editor-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+            std::to_wstring(GetTickCount()) + L"-" + std::to_wstring(reinterpret_cast<std::uintptr_t>(this)) + L"\\";
+    std::filesystem::create_directories(path_);
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+void WriteFile(const std::wstring& path, const std::string& content)
+{
+    std::ofstream out(std::filesystem::path(path), std::ios::binary);
+    out << content;
+}
+
+void FormTest::SetUp()
+{
+    form_ = std::make_unique<TfrmQuillet>(GetModuleHandleW(nullptr));
+    ASSERT_TRUE(form_->Create());
+}
+
+void FormTest::TearDown()
+{
+    form_.reset();
+    Pump(nullptr);
+}
+
+} // namespace quillet::test

@@ -1,0 +1,83 @@
+#pragma once
+// What the editor's window tests share: the form created in this process, a thread CBT hook that
+// answers the dialogs and message boxes the form opens, message pumping, and a temporary folder.
+#include "editor/frm_quillet.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quillet::test {
+
+// One dialog the form opened: its caption, its message text (message boxes) and what was done.
+struct TSeenDialog {
+    std::wstring caption;
+    std::wstring text;
+};
+
+// Answers, in order, the dialogs (class #32770) that become active on this thread. An answer is
+// either a file name typed into a file dialog and confirmed, or a button pressed.
+struct TAnswer {
+    std::wstring fileName; // non-empty: type this and press Open/Save
+    int button = IDCANCEL; // otherwise: this button
+};
+
+class DialogScript {
+public:
+    DialogScript();
+    ~DialogScript();
+    DialogScript(const DialogScript&) = delete;
+    DialogScript& operator=(const DialogScript&) = delete;
+
+    void Answer(TAnswer answer) { answers_.push_back(std::move(answer)); }
+    const std::vector<TSeenDialog>& Seen() const { return seen_; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
+    void OnActivate(HWND dlg);
+    HHOOK hook_ = nullptr;
+    std::deque<TAnswer> answers_;
+    std::vector<TSeenDialog> seen_;
+    std::set<HWND> answered_;
+};
+
+// Dispatches what waits in the queue, keys through the form as the editor's loop does.
+void Pump(TfrmQuillet* form);
+// Pumps until pred holds or the limit passes; the result is pred's last value.
+bool PumpUntil(TfrmQuillet* form, const std::function<bool()>& pred, DWORD limitMs = 5000);
+
+std::wstring WindowText(HWND wnd);
+
+// A fresh folder under the temporary folder, removed with everything in it at the end.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    // The folder's path with a trailing backslash, plus name.
+    std::wstring Path(const std::wstring& name = L"") const { return path_ + name; }
+
+private:
+    std::wstring path_;
+};
+
+void WriteFile(const std::wstring& path, const std::string& content);
+
+// The form, created hidden from this executable's resources, destroyed after each test.
+class FormTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    TfrmQuillet& Form() { return *form_; }
+    std::unique_ptr<TfrmQuillet> form_;
+};
+
+} // namespace quillet::test
