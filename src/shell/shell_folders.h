@@ -12,6 +12,11 @@ std::wstring ExpandEnvStrings(const std::wstring& text);
 std::wstring GetSpecialFolderPath(int csidl);
 std::wstring GetAppDataPath();
 
+// What the open picker selects first and where its top-left corner goes: written by each call of
+// BrowseForFolderEx before the dialog opens, read by BrowseCallbackProc while it initialises.
+extern std::wstring BrowseStartFolder;
+extern POINT BrowseOrigin;
+
 bool BrowseForFolderEx(HWND owner, const std::wstring& title, const std::wstring& initialFolder, std::wstring& folder,
                        POINT origin, UINT flags);
 bool BrowseForFolder(const std::wstring& title, const std::wstring& initialFolder, std::wstring& folder, POINT origin);

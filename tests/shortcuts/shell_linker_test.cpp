@@ -191,6 +191,45 @@ TEST(ShellLinker, UnreadableFilesGiveFalseAndTheEmptyRecord)
     }
 }
 
+// A shortcut file as the format describes it, with arguments and description but no target.
+std::string ShortcutWithoutTarget(const std::wstring& arguments, const std::wstring& description)
+{
+    std::string bytes(0x4C, '\0');
+    auto put = [&bytes](std::size_t at, std::uint32_t value, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put(0, 0x4C, 4);
+    const unsigned char clsid[16] = {0x01, 0x14, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
+    bytes.replace(4, 16, reinterpret_cast<const char*>(clsid), 16);
+    put(0x14, 0x04 | 0x20 | 0x80, 4); // HasName, HasArguments, IsUnicode
+    put(kShowCmdOffset, SW_SHOWNORMAL, 4);
+    auto text = [&bytes](const std::wstring& value) {
+        bytes += static_cast<char>(value.size() & 0xFF);
+        bytes += static_cast<char>(value.size() >> 8);
+        for (wchar_t c : value) {
+            bytes += static_cast<char>(c & 0xFF);
+            bytes += static_cast<char>((c >> 8) & 0xFF);
+        }
+    };
+    text(description);
+    text(arguments);
+    bytes.append(4, '\0'); // no extra data
+    return bytes;
+}
+
+TEST(ShellLinker, ShortcutWithoutIdentifierListReadsItsFieldsButGivesFalse)
+{
+    TempFolder folder;
+    const std::wstring link = folder.MakeFile(L"no-target.lnk", ShortcutWithoutTarget(L"/BS Данные.txt", L"Без цели"));
+    TLinkInfo info = FilledRecord();
+    EXPECT_FALSE(GetLinkInfo(link, info));
+    EXPECT_EQ(info.IDList, nullptr);
+    EXPECT_EQ(info.Arguments, L"/BS Данные.txt");
+    EXPECT_EQ(info.Description, L"Без цели");
+    EXPECT_EQ(info.Path, L"");
+}
+
 TEST(ShellLinker, EnvironmentReferenceStaysUnexpandedInPath)
 {
     TempFolder folder;

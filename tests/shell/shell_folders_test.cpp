@@ -1,0 +1,285 @@
+// Environment expansion, special folders and the folder picker, under Wine with a real display.
+#include "shell/shell_folders.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <filesystem>
+#include <shlobj.h>
+
+namespace fs = std::filesystem;
+using namespace quillet;
+
+namespace {
+
+// A fresh folder in the temporary folder, removed with its contents.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        wchar_t parent[MAX_PATH + 1] = {};
+        GetTempPathW(MAX_PATH + 1, parent);
+        path_ = std::wstring(parent) + L"quillet-folders-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                std::to_wstring(counter_++);
+        fs::create_directories(fs::path(path_));
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(fs::path(path_), ec);
+    }
+    const std::wstring& Path() const { return path_; }
+
+private:
+    std::wstring path_;
+    static inline int counter_ = 0;
+};
+
+TEST(ExpandEnvStrings, ReplacesDefinedReferencesOnly)
+{
+    const std::wstring longValue(5000, L'λ');
+    ASSERT_TRUE(SetEnvironmentVariableW(L"QUILLET_TEST_VALUE", L"Ωμέγα Щ 値"));
+    ASSERT_TRUE(SetEnvironmentVariableW(L"QUILLET_TEST_LONG", longValue.c_str()));
+    SetEnvironmentVariableW(L"QUILLET_TEST_UNDEFINED", nullptr);
+    struct Case {
+        std::wstring text, expected;
+    };
+    const Case cases[] = {
+        {L"", L""},
+        {L"plain text", L"plain text"},
+        {L"%QUILLET_TEST_UNDEFINED%\\data.txt", L"%QUILLET_TEST_UNDEFINED%\\data.txt"},
+        {L"C:\\%QUILLET_TEST_VALUE%\\x", L"C:\\Ωμέγα Щ 値\\x"},
+        {L"%QUILLET_TEST_VALUE%%QUILLET_TEST_UNDEFINED%", L"Ωμέγα Щ 値%QUILLET_TEST_UNDEFINED%"},
+        {L"[%QUILLET_TEST_LONG%]", L"[" + longValue + L"]"},
+        {L"100%", L"100%"},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(ExpandEnvStrings(c.text) == c.expected) << "text of " << c.text.size() << " characters";
+    SetEnvironmentVariableW(L"QUILLET_TEST_VALUE", nullptr);
+    SetEnvironmentVariableW(L"QUILLET_TEST_LONG", nullptr);
+}
+
+TEST(SpecialFolders, ExistingFoldersEndWithOneBackslash)
+{
+    const std::wstring paths[] = {GetAppDataPath(), GetSpecialFolderPath(CSIDL_APPDATA),
+                                  GetSpecialFolderPath(CSIDL_PROGRAMS), GetSpecialFolderPath(CSIDL_COMMON_PROGRAMS)};
+    for (const std::wstring& path : paths) {
+        ASSERT_GE(path.size(), 4u);
+        EXPECT_EQ(path.back(), L'\\');
+        EXPECT_NE(path[path.size() - 2], L'\\');
+        EXPECT_TRUE(fs::is_directory(fs::path(path))) << fs::path(path).string();
+    }
+    EXPECT_EQ(GetAppDataPath(), GetSpecialFolderPath(CSIDL_APPDATA));
+}
+
+TEST(SpecialFolders, FolderWithoutFileSystemPathGivesEmpty)
+{
+    EXPECT_EQ(GetSpecialFolderPath(CSIDL_CONTROLS), L""); // the Control Panel is virtual
+    EXPECT_EQ(GetSpecialFolderPath(0x7E), L"");           // no such folder
+}
+
+// Drives one picker from inside: a thread CBT hook sees the dialog activate, a timer on the same
+// thread then reads where it lies and what it selected, and presses a button.
+struct PickerVisit {
+    UINT command = IDCANCEL;
+    HWND dialog = nullptr;
+    RECT rect{};
+    std::wstring selected, selectedParent;
+    bool selectedIsRoot = false;
+    bool watchdogFired = false;
+};
+
+PickerVisit* gVisit = nullptr;
+HHOOK gHook = nullptr;
+
+std::wstring TreeItemText(HWND tree, HTREEITEM item)
+{
+    if (!item)
+        return L"<none>";
+    wchar_t text[MAX_PATH + 1] = {};
+    TVITEMW tvItem{};
+    tvItem.mask = TVIF_TEXT;
+    tvItem.hItem = item;
+    tvItem.pszText = text;
+    tvItem.cchTextMax = MAX_PATH + 1;
+    TreeView_GetItem(tree, &tvItem);
+    return text;
+}
+
+BOOL CALLBACK FindTree(HWND child, LPARAM found)
+{
+    wchar_t cls[64] = {};
+    GetClassNameW(child, cls, 64);
+    if (lstrcmpW(cls, WC_TREEVIEWW) != 0)
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = child;
+    return FALSE;
+}
+
+void CALLBACK InspectAndClose(HWND, UINT, UINT_PTR id, DWORD)
+{
+    if (!gVisit || !IsWindowVisible(gVisit->dialog))
+        return; // not shown yet: the next tick looks again
+    KillTimer(nullptr, id);
+    GetWindowRect(gVisit->dialog, &gVisit->rect);
+    HWND tree = nullptr;
+    EnumChildWindows(gVisit->dialog, FindTree, reinterpret_cast<LPARAM>(&tree));
+    if (tree) {
+        const HTREEITEM item = TreeView_GetSelection(tree);
+        gVisit->selected = TreeItemText(tree, item);
+        gVisit->selectedParent = item ? TreeItemText(tree, TreeView_GetParent(tree, item)) : L"<none>";
+        gVisit->selectedIsRoot = item && item == TreeView_GetRoot(tree);
+    }
+    PostMessageW(gVisit->dialog, WM_COMMAND, gVisit->command, 0);
+}
+
+LRESULT CALLBACK CbtProc(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_ACTIVATE && gVisit && !gVisit->dialog) {
+        wchar_t cls[16] = {};
+        GetClassNameW(reinterpret_cast<HWND>(wParam), cls, 16);
+        if (lstrcmpW(cls, L"#32770") == 0) {
+            gVisit->dialog = reinterpret_cast<HWND>(wParam);
+            SetTimer(nullptr, 0, 20, InspectAndClose);
+        }
+    }
+    return CallNextHookEx(gHook, code, wParam, lParam);
+}
+
+BOOL CALLBACK CancelDialogs(HWND wnd, LPARAM)
+{
+    wchar_t cls[16] = {};
+    GetClassNameW(wnd, cls, 16);
+    if (lstrcmpW(cls, L"#32770") == 0)
+        PostMessageW(wnd, WM_COMMAND, IDCANCEL, 0);
+    return TRUE;
+}
+
+// A picker that never activates must not hang the run: cancel whatever dialog the thread has.
+void CALLBACK Watchdog(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    if (gVisit)
+        gVisit->watchdogFired = true;
+    EnumThreadWindows(GetCurrentThreadId(), CancelDialogs, 0);
+}
+
+bool OpenPicker(PickerVisit& visit, const std::wstring& start, std::wstring& folder, POINT origin)
+{
+    gVisit = &visit;
+    gHook = SetWindowsHookExW(WH_CBT, CbtProc, nullptr, GetCurrentThreadId());
+    const UINT_PTR watchdog = SetTimer(nullptr, 0, 30000, Watchdog);
+    const bool result = BrowseForFolder(L"Choose a folder", start, folder, origin);
+    KillTimer(nullptr, watchdog);
+    UnhookWindowsHookEx(gHook);
+    gVisit = nullptr;
+    return result;
+}
+
+// Wine's picker finds the start folder by comparing each level of the parsed path with the tree's
+// items byte for byte, file times included. The first listing of a folder changed since it was last
+// read moves its access time (relatime), so a folder first listed between the parse and the tree's
+// listing is not found. Listing every level beforehand lets the times settle.
+void SettleAccessTimes(const std::wstring& folder)
+{
+    std::error_code ec;
+    for (fs::path level(folder); level.has_relative_path(); level = level.parent_path())
+        for (fs::directory_iterator it(level, ec), end; !ec && it != end; it.increment(ec))
+            ;
+}
+
+std::wstring LeafName(const std::wstring& path)
+{
+    return path.substr(path.find_last_of(L'\\') + 1);
+}
+
+enum class Where { AtOrigin, OnFarEdges, OnNearEdges };
+
+struct PickerCase {
+    const char* name;
+    POINT origin;
+    Where where;
+    std::wstring startLeaf; // inside the test folder; empty: the start folder is empty
+    bool startExists;
+    UINT command;
+};
+
+TEST(FolderPicker, OpensClampedWithTheStartFolderSelected)
+{
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    // A path a little short of MAX_PATH, in several levels (a Linux file name holds 255 bytes).
+    TempFolder probe;
+    std::wstring longLeaf;
+    while (probe.Path().size() + 1 + longLeaf.size() < MAX_PATH - 60)
+        longLeaf += std::wstring(50, L'Ж') + L"\\";
+    longLeaf += std::wstring(MAX_PATH - 1 - (probe.Path().size() + 1 + longLeaf.size()), L'д');
+    const PickerCase cases[] = {
+        {"chosen at the origin", {100, 80}, Where::AtOrigin, L"Φάκελος Ордер 文件夹", true, IDOK},
+        {"cancelled near the bottom-right",
+         {screenWidth - 10, screenHeight - 10},
+         Where::OnFarEdges,
+         L"Αρχή",
+         true,
+         IDCANCEL},
+        {"negative origin", {-300, -200}, Where::OnNearEdges, L"start", true, IDOK},
+        {"long path comes back whole", {50, 50}, Where::AtOrigin, longLeaf, true, IDOK},
+        {"missing start folder", {60, 40}, Where::AtOrigin, L"missing", false, IDCANCEL},
+        {"empty start folder", {60, 40}, Where::AtOrigin, L"", false, IDCANCEL},
+    };
+    for (const PickerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder base;
+        const std::wstring start = c.startLeaf.empty() ? L"" : base.Path() + L"\\" + c.startLeaf;
+        if (c.startExists) {
+            ASSERT_TRUE(fs::create_directories(fs::path(start)));
+        }
+        SettleAccessTimes(start.empty() ? base.Path() : start);
+        const std::wstring untouched = L"untouched";
+        std::wstring folder = untouched;
+        PickerVisit visit;
+        visit.command = c.command;
+
+        const bool chosen = OpenPicker(visit, start, folder, c.origin);
+
+        ASSERT_NE(visit.dialog, nullptr) << "the picker never activated";
+        EXPECT_FALSE(visit.watchdogFired);
+        EXPECT_EQ(BrowseStartFolder, start);
+        EXPECT_EQ(BrowseOrigin.x, c.origin.x);
+        EXPECT_EQ(BrowseOrigin.y, c.origin.y);
+        switch (c.where) {
+        case Where::AtOrigin:
+            EXPECT_EQ(visit.rect.left, c.origin.x);
+            EXPECT_EQ(visit.rect.top, c.origin.y);
+            break;
+        case Where::OnFarEdges:
+            EXPECT_EQ(visit.rect.right, screenWidth);
+            EXPECT_EQ(visit.rect.bottom, screenHeight);
+            break;
+        case Where::OnNearEdges:
+            EXPECT_EQ(visit.rect.left, 0);
+            EXPECT_EQ(visit.rect.top, 0);
+            break;
+        }
+        if (c.startExists) {
+            EXPECT_EQ(visit.selected, LeafName(start));
+            EXPECT_EQ(visit.selectedParent, LeafName(start.substr(0, start.find_last_of(L'\\'))));
+            EXPECT_FALSE(visit.selectedIsRoot);
+        } else {
+            EXPECT_TRUE(visit.selectedIsRoot)
+                << "default selection expected, got " << fs::path(visit.selected).string();
+        }
+        if (c.startLeaf == longLeaf) {
+            EXPECT_EQ(start.size(), std::size_t{MAX_PATH - 1});
+        }
+        if (c.command == IDOK) {
+            EXPECT_TRUE(chosen);
+            EXPECT_EQ(folder, start);
+        } else {
+            EXPECT_FALSE(chosen);
+            EXPECT_EQ(folder, untouched);
+        }
+    }
+}
+
+} // namespace
