@@ -199,9 +199,8 @@ bool TfrmQuillet::Create()
     composition_ = CompositionEnabled();
     dpi_ = WindowDpi(nullptr);
     const SIZE size = WindowSizeFor(dpi_);
-    const DWORD exStyle = kFormExStyle | (composition_ ? WS_EX_COMPOSITED : 0);
-    if (!CreateWnd(exStyle, kFormClass, kAppTitle, kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, size.cx, size.cy, nullptr,
-                   nullptr))
+    if (!CreateWnd(kFormExStyle, kFormClass, kAppTitle, kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, size.cx, size.cy,
+                   nullptr, nullptr))
         return false;
     // The system may have put the window on a monitor with another DPI.
     const int actual = WindowDpi(Handle());
@@ -384,6 +383,7 @@ void TfrmQuillet::CreateControls()
         glow->SetCaption(action.caption);
         glow->SetPicture(&pilActionsHot_, action.picture);
         glow->SetDpi(dpi_);
+        glow->SetOnGlass(composition_);
     }
     Glow(TCtl::agbOpen)->SetDropDown(TDropDown::Split, pumOpen_.Get());
     Glow(TCtl::agbRestore)->SetDropDown(TDropDown::Unsplit, pumRestore_.Get());
@@ -646,9 +646,31 @@ LRESULT TfrmQuillet::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     const HWND wnd = Handle();
     switch (msg) {
-    case WM_ERASEBKGND:
-        PaintBackground(reinterpret_cast<HDC>(wParam));
+    case WM_ERASEBKGND: {
+        const HDC dc = reinterpret_cast<HDC>(wParam);
+        if (!composition_) {
+            PaintBackground(dc);
+            return 1;
+        }
+        // With composition the window paints through a back buffer.
+        RECT client{};
+        GetClientRect(wnd, &client);
+        BackBuffer buffer(dc, client.right, client.bottom);
+        PaintBackground(buffer.Dc());
+        BitBlt(dc, 0, 0, client.right, client.bottom, buffer.Dc(), 0, 0, SRCCOPY);
         return 1;
+    }
+    case WM_NCHITTEST: {
+        // The glass strip moves the window like the title bar it belongs to.
+        const LRESULT hit = TWindow::HandleMessage(msg, wParam, lParam);
+        if (hit == HTCLIENT && composition_) {
+            POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ScreenToClient(wnd, &p);
+            if (p.y < ScaleToDpi(kGlassDepth, dpi_))
+                return HTCAPTION;
+        }
+        return hit;
+    }
     case WM_PRINTCLIENT:
         // The glow buttons draw what lies behind them through this.
         PaintBackground(reinterpret_cast<HDC>(wParam));

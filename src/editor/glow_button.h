@@ -6,6 +6,7 @@
 #include "editor/win_handles.h"
 #include "editor/window_base.h"
 
+#include <cstdint>
 #include <string>
 
 namespace quillet {
@@ -26,6 +27,23 @@ const TGlowColours& GlowColours(TGlowState state);
 
 enum class TDropDown { None, Split, Unsplit };
 
+// A 32-bit top-down bitmap, zeroed, with a memory DC: a surface whose alpha the code controls.
+class TDib32 {
+public:
+    TDib32(HDC compatible, int width, int height);
+    ~TDib32();
+    TDib32(const TDib32&) = delete;
+    TDib32& operator=(const TDib32&) = delete;
+    HDC Dc() const { return dc_; }
+    std::uint32_t* Bits() const { return bits_; }
+
+private:
+    HBITMAP bitmap_ = nullptr;
+    std::uint32_t* bits_ = nullptr;
+    HDC dc_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+};
+
 class TGlowButton : public TWindow {
 public:
     bool Create(HWND parent, int id, const RECT& place);
@@ -40,6 +58,8 @@ public:
     // The hint window that shows this button's hint: kept out of the way of the drop-down menu.
     void SetTooltip(HWND tooltip) { tooltip_ = tooltip; }
     void SetDpi(int dpi);
+    // On the glass frame the button draws with real alpha: clear where nothing is drawn.
+    void SetOnGlass(bool onGlass);
     bool Antialiased() const { return antialiased_; }
     TGlowState State() const;
     const std::wstring& Caption() const { return caption_; }
@@ -51,10 +71,20 @@ protected:
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    struct TContentPlace {
+        POINT picture;
+        RECT text;
+    };
     void Paint(HDC dc);
+    void PaintOnGlass(HDC target, const RECT& r);
     void PaintParentBackground(HDC dc) const;
     void PaintLook(HDC dc, const RECT& r, TGlowState state) const;
-    void PaintContent(HDC dc, const RECT& r, bool disabled) const;
+    TContentPlace ContentPlace(HDC dc, const RECT& r) const;
+    HGDIOBJ Font() const;
+    void PaintPicture(HDC dc, const RECT& r, bool disabled) const;
+    // Caption, arrow and focus rectangle in one colour.
+    void PaintMarks(HDC dc, const RECT& r, COLORREF colour) const;
+    bool Fading(TGlowState state) const;
     RECT ArrowPart() const;
     bool InArrowPart(POINT p) const;
     void Click();
@@ -74,6 +104,7 @@ private:
     bool pressed_ = false;    // mouse button down on the button
     bool keyPressed_ = false; // Space held while focused
     bool menuShown_ = false;
+    bool onGlass_ = false;
     HWND tooltip_ = nullptr;
     bool focusCue_ = true;
     int fade_ = 0; // 0..255: how far the hot look has faded in

@@ -6,6 +6,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace quillet {
 
@@ -52,7 +53,53 @@ void FillGradient(HDC dc, const RECT& r, COLORREF from, COLORREF to, bool vertic
     GradientFill(dc, v, 2, &g, 1, GRADIENT_FILL_RECT_V);
 }
 
+// Premultiplies a 0xAARRGGBB pixel's colour by opacity (0..255) and gives it that alpha.
+std::uint32_t Premultiply(std::uint32_t pixel, int opacity)
+{
+    const auto channel = [&](int shift) {
+        return ((pixel >> shift) & 0xFF) * static_cast<std::uint32_t>(opacity) / 255;
+    };
+    return (static_cast<std::uint32_t>(opacity) << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
+}
+
+// Premultiplied "source over destination".
+std::uint32_t Over(std::uint32_t src, std::uint32_t dst)
+{
+    const std::uint32_t inverse = 255 - (src >> 24);
+    std::uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t c = ((src >> shift) & 0xFF) + ((dst >> shift) & 0xFF) * inverse / 255;
+        result |= std::min<std::uint32_t>(c, 255) << shift;
+    }
+    return result;
+}
+
 } // namespace
+
+TDib32::TDib32(HDC compatible, int width, int height)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height; // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    bitmap_ = CreateDIBSection(compatible, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bits_ = static_cast<std::uint32_t*>(bits);
+    dc_ = CreateCompatibleDC(compatible);
+    old_ = SelectObject(dc_, bitmap_);
+    if (bits_)
+        std::fill(bits_, bits_ + static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u);
+}
+
+TDib32::~TDib32()
+{
+    SelectObject(dc_, old_);
+    DeleteDC(dc_);
+    DeleteObject(bitmap_);
+}
 
 UINT TGlowButton::fadeInterval_ = 30;
 
@@ -116,6 +163,12 @@ void TGlowButton::SetArrowVisible(bool visible)
 void TGlowButton::SetChecked(bool checked)
 {
     checked_ = checked;
+    InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+void TGlowButton::SetOnGlass(bool onGlass)
+{
+    onGlass_ = onGlass;
     InvalidateRect(Handle(), nullptr, FALSE);
 }
 
@@ -356,26 +409,44 @@ void TGlowButton::PaintLook(HDC dc, const RECT& r, TGlowState state) const
     }
 }
 
-void TGlowButton::PaintContent(HDC dc, const RECT& r, bool disabled) const
+TGlowButton::TContentPlace TGlowButton::ContentPlace(HDC dc, const RECT& r) const
 {
     RECT area = r;
     area.right = ArrowPart().left;
     const int pictureSize = (pictures_ && picture_ >= 0) ? pictures_->Size() : 0;
-    const HGDIOBJ oldFont =
-        SelectObject(dc, font_ ? static_cast<HGDIOBJ>(font_.Get()) : GetStockObject(DEFAULT_GUI_FONT));
+    const HGDIOBJ oldFont = SelectObject(dc, Font());
     SIZE text{};
     GetTextExtentPoint32W(dc, caption_.c_str(), static_cast<int>(caption_.size()), &text);
+    SelectObject(dc, oldFont);
     const int gap = (pictureSize && !caption_.empty()) ? ScaleToDpi(kPictureTextGap, dpi_) : 0;
     const int contentWidth = pictureSize + gap + text.cx;
     const int margin = ScaleToDpi(kContentMargin, dpi_);
-    int x = std::max<int>(area.left + margin, area.left + (area.right - area.left - contentWidth) / 2);
-    if (pictureSize) {
-        pictures_->Draw(dc, picture_, x, r.top + (r.bottom - r.top - pictureSize) / 2, disabled);
-        x += pictureSize + gap;
+    const int x = std::max<int>(area.left + margin, area.left + (area.right - area.left - contentWidth) / 2);
+    TContentPlace place;
+    place.picture = {x, r.top + (r.bottom - r.top - pictureSize) / 2};
+    place.text = {x + pictureSize + gap, r.top, area.right, r.bottom};
+    return place;
+}
+
+HGDIOBJ TGlowButton::Font() const
+{
+    return font_ ? static_cast<HGDIOBJ>(font_.Get()) : GetStockObject(DEFAULT_GUI_FONT);
+}
+
+void TGlowButton::PaintPicture(HDC dc, const RECT& r, bool disabled) const
+{
+    if (pictures_ && picture_ >= 0) {
+        const POINT at = ContentPlace(dc, r).picture;
+        pictures_->Draw(dc, picture_, at.x, at.y, disabled);
     }
+}
+
+void TGlowButton::PaintMarks(HDC dc, const RECT& r, COLORREF colour) const
+{
+    RECT textRect = ContentPlace(dc, r).text;
+    const HGDIOBJ oldFont = SelectObject(dc, Font());
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
-    RECT textRect{x, r.top, area.right, r.bottom};
+    SetTextColor(dc, colour);
     DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &textRect,
               DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
     SelectObject(dc, oldFont);
@@ -385,7 +456,6 @@ void TGlowButton::PaintContent(HDC dc, const RECT& r, bool disabled) const
         const int cx = (a.left + a.right) / 2, cy = (a.top + a.bottom) / 2;
         const int half = std::max(2, ScaleToDpi(3, dpi_));
         const POINT tri[3] = {{cx - half, cy - half / 2}, {cx + half + 1, cy - half / 2}, {cx, cy + half / 2 + 1}};
-        const COLORREF colour = GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
         const HBRUSH brush = CreateSolidBrush(colour);
         const HPEN pen = CreatePen(PS_SOLID, 1, colour);
         const HGDIOBJ oldBrush = SelectObject(dc, brush), oldPen = SelectObject(dc, pen);
@@ -394,6 +464,13 @@ void TGlowButton::PaintContent(HDC dc, const RECT& r, bool disabled) const
         SelectObject(dc, oldPen);
         DeleteObject(brush);
         DeleteObject(pen);
+    }
+
+    const bool hideFocus = (SendMessageW(Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) != 0;
+    if (GetFocus() == Handle() && focusCue_ && !hideFocus) {
+        RECT focus = r;
+        InflateRect(&focus, -3, -3);
+        DrawFocusRect(dc, &focus);
     }
 }
 
@@ -416,12 +493,15 @@ void TGlowButton::Paint(HDC target)
     const int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0)
         return;
+    if (onGlass_) {
+        PaintOnGlass(target, r);
+        return;
+    }
     BackBuffer buffer(target, w, h);
     const HDC dc = buffer.Dc();
     PaintParentBackground(dc);
     const TGlowState state = State();
-    const bool fading = (state == TGlowState::Normal && fade_ > 0) || (state == TGlowState::Hot && fade_ < 255);
-    if (fading) {
+    if (Fading(state)) {
         // Between normal and hot: the hot look at the fade's opacity over the background.
         BackBuffer hot(target, w, h);
         PaintParentBackground(hot.Dc());
@@ -431,15 +511,49 @@ void TGlowButton::Paint(HDC target)
     } else {
         PaintLook(dc, r, state);
     }
-    PaintContent(dc, r, state == TGlowState::Disabled);
-
-    const bool hideFocus = (SendMessageW(Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) != 0;
-    if (GetFocus() == Handle() && focusCue_ && !hideFocus) {
-        RECT focus = r;
-        InflateRect(&focus, -3, -3);
-        DrawFocusRect(dc, &focus);
-    }
+    const bool disabled = state == TGlowState::Disabled;
+    PaintPicture(dc, r, disabled);
+    PaintMarks(dc, r, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
     BitBlt(target, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+}
+
+bool TGlowButton::Fading(TGlowState state) const
+{
+    return (state == TGlowState::Normal && fade_ > 0) || (state == TGlowState::Hot && fade_ < 255);
+}
+
+void TGlowButton::PaintOnGlass(HDC target, const RECT& r)
+{
+    // GDI leaves the alpha of what it draws at zero, which glass shows as clear. The button is
+    // therefore built in a premultiplied 32-bit bitmap: the look with its own opacity, the picture
+    // blended with its alpha, and the caption and arrow through a coverage mask drawn white on black.
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    TDib32 out(target, w, h), look(target, w, h), mask(target, w, h);
+    const TGlowState state = State();
+    int opacity = 0;
+    if (Fading(state)) {
+        PaintLook(look.Dc(), r, TGlowState::Hot);
+        opacity = fade_;
+    } else if (GlowColours(state).fill) {
+        PaintLook(look.Dc(), r, state);
+        opacity = 255;
+    }
+    GdiFlush();
+    for (int i = 0; i < w * h; ++i)
+        out.Bits()[i] = Premultiply(look.Bits()[i] | 0xFF000000u, opacity);
+
+    const bool disabled = state == TGlowState::Disabled;
+    PaintPicture(out.Dc(), r, disabled);
+    PaintMarks(mask.Dc(), r, RGB(255, 255, 255));
+    GdiFlush();
+    const COLORREF colour = GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
+    const std::uint32_t ink = 0xFF000000u | (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+    for (int i = 0; i < w * h; ++i) {
+        const int coverage = static_cast<int>((mask.Bits()[i] >> 8) & 0xFF);
+        if (coverage)
+            out.Bits()[i] = Over(Premultiply(ink, coverage), out.Bits()[i]);
+    }
+    BitBlt(target, 0, 0, w, h, out.Dc(), 0, 0, SRCCOPY);
 }
 
 } // namespace quillet

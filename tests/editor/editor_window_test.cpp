@@ -7,6 +7,8 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -342,6 +344,50 @@ TEST_F(WindowTest, APressedGlowButtonShowsTheDownColoursAndItsBorder)
     SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(-50, -50));
     EXPECT_EQ(Form().Glow(TCtl::agbNew)->State(), TGlowState::Normal);
     EXPECT_TRUE(script.Seen().empty());
+}
+
+// The button as it is drawn, with its alpha, into a zeroed 32-bit top-down bitmap.
+std::vector<std::uint32_t> AlphaSnapshot(HWND wnd, int& width, int& height)
+{
+    RECT r{};
+    GetClientRect(wnd, &r);
+    width = r.right;
+    height = r.bottom;
+    TDib32 dib(nullptr, width, height);
+    SendMessageW(wnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dib.Dc()), PRF_CLIENT);
+    GdiFlush();
+    return std::vector<std::uint32_t>(dib.Bits(), dib.Bits() + width * height);
+}
+
+TEST_F(WindowTest, OnGlassAGlowButtonIsClearWhereNothingIsDrawn)
+{
+    TGlowButton* about = Form().Glow(TCtl::agbAbout);
+    about->SetOnGlass(true);
+    int w = 0, h = 0;
+    const auto pixels = AlphaSnapshot(about->Handle(), w, h);
+    const auto alpha = [](std::uint32_t p) { return static_cast<int>(p >> 24); };
+    EXPECT_EQ(alpha(pixels[0]), 0) << "the normal state lets the glass show";
+    EXPECT_EQ(alpha(pixels[w * h - 1]), 0);
+    // The caption: opaque dark pixels right of the picture.
+    int opaqueDark = 0, colouredPicture = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t p = pixels[y * w + x];
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (alpha(p) == 255 && r < 60 && g < 60 && b < 60 && x > w / 2)
+                ++opaqueDark;
+            if (alpha(p) > 128 && x < w / 2 && std::max({r, g, b}) - std::min({r, g, b}) > 60)
+                ++colouredPicture;
+        }
+    }
+    EXPECT_GT(opaqueDark, 10) << "the caption is drawn opaque";
+    EXPECT_GT(colouredPicture, 10) << "the picture keeps its colour and alpha";
+
+    SendMessageW(about->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    const auto down = AlphaSnapshot(about->Handle(), w, h);
+    EXPECT_EQ(alpha(down[2 * w + w - 3]), 255) << "a pressed look is opaque on glass";
+    EXPECT_TRUE(Near(down[2 * w + w - 3] & 0xFFFFFF, RGB(0x76, 0xAF, 0xF1))) << "the down colour, as BGR in memory";
+    ReleaseCapture();
 }
 
 TEST_F(WindowTest, NewForgetsTheShortcutButKeepsTheBackupModeAndCount)
