@@ -2,6 +2,7 @@
 #include "editor/frm_quillet.h"
 
 #include "editor/editor_texts.h"
+#include "editor/system_look.h"
 #include "resource_ids.h"
 
 #include <commctrl.h>
@@ -79,57 +80,6 @@ int GroupOrder(const TControlDef& def)
     if (def.group != TGroup::Window)
         return static_cast<int>(def.group) - 1;
     return 3; // the toolbar after the groups
-}
-
-// A function of a system library that older systems may lack; null then.
-template <class F> F SystemProc(HMODULE module, const char* name)
-{
-    return module ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
-}
-
-// Desktop composition, asked of dwmapi when the system has it.
-bool CompositionEnabled()
-{
-    const HMODULE dwm = LoadLibraryW(L"dwmapi.dll");
-    if (!dwm)
-        return false;
-    BOOL enabled = FALSE;
-    using TIsEnabled = HRESULT(WINAPI*)(BOOL*);
-    const auto isEnabled = SystemProc<TIsEnabled>(dwm, "DwmIsCompositionEnabled");
-    const bool on = isEnabled && SUCCEEDED(isEnabled(&enabled)) && enabled;
-    FreeLibrary(dwm);
-    return on;
-}
-
-void ExtendGlass(HWND wnd, int top)
-{
-    const HMODULE dwm = LoadLibraryW(L"dwmapi.dll");
-    if (!dwm)
-        return;
-    struct TMargins {
-        int left, right, top, bottom;
-    };
-    using TExtend = HRESULT(WINAPI*)(HWND, const TMargins*);
-    if (const auto extend = SystemProc<TExtend>(dwm, "DwmExtendFrameIntoClientArea")) {
-        const TMargins margins{0, 0, top, 0};
-        extend(wnd, &margins);
-    }
-    FreeLibrary(dwm);
-}
-
-// The window's DPI: per monitor where the system knows it, else the screen's.
-int WindowDpi(HWND wnd)
-{
-    using TGetDpi = UINT(WINAPI*)(HWND);
-    static const auto getDpi = SystemProc<TGetDpi>(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow");
-    if (getDpi && wnd) {
-        if (const UINT dpi = getDpi(wnd))
-            return static_cast<int>(dpi);
-    }
-    const HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return dpi > 0 ? dpi : 96;
 }
 
 RECT ToRect(const TRect& r)
@@ -248,10 +198,7 @@ bool TfrmQuillet::Create()
 SIZE TfrmQuillet::WindowSizeFor(int dpi) const
 {
     RECT r{0, 0, ScaleToDpi(kClientWidth, dpi), ScaleToDpi(kClientHeight, dpi)};
-    using TAdjust = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
-    static const auto adjustForDpi = SystemProc<TAdjust>(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi");
-    if (!adjustForDpi || !adjustForDpi(&r, kFormStyle, FALSE, kFormExStyle, static_cast<UINT>(dpi)))
-        AdjustWindowRectEx(&r, kFormStyle, FALSE, kFormExStyle);
+    AdjustWindowRectForDpi(r, kFormStyle, kFormExStyle, dpi);
     return {r.right - r.left, r.bottom - r.top};
 }
 

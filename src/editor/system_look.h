@@ -1,0 +1,17 @@
+#pragma once
+// What the window asks of the system about its looks: desktop composition, the glass frame, the
+// DPI. Calls that older systems lack are looked up at run time and answered with a fallback.
+#include <windows.h>
+
+namespace quillet {
+
+// Whether the desktop window manager composes the desktop; false on systems without it.
+bool CompositionEnabled();
+// Extends the glass frame `top` pixels into the client area.
+void ExtendGlass(HWND wnd, int top);
+// The window's DPI where the system tracks it per monitor, else the screen's (null: the screen's).
+int WindowDpi(HWND wnd);
+// The window rectangle for a client rectangle at a DPI.
+void AdjustWindowRectForDpi(RECT& r, DWORD style, DWORD exStyle, int dpi);
+
+} // namespace quillet
