@@ -390,6 +390,26 @@ TEST_F(WindowTest, OnGlassAGlowButtonIsClearWhereNothingIsDrawn)
     ReleaseCapture();
 }
 
+// Whether a key-menu command starts a menu loop: a loop would read the Esc waiting in the queue.
+bool KeyMenuStartsAMenuLoop(HWND form)
+{
+    PostMessageW(form, WM_KEYDOWN, VK_ESCAPE, 1);
+    SendMessageW(form, WM_SYSCOMMAND, SC_KEYMENU, 0);
+    MSG msg;
+    const bool escWaiting = PeekMessageW(&msg, form, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE) != FALSE;
+    return !escWaiting;
+}
+
+TEST_F(WindowTest, TheKeyMenuCommandAfterAnAltShortcutStartsNoMenuLoop)
+{
+    Form().Show();
+    ASSERT_TRUE(KeyMenuStartsAMenuLoop(Form().Handle())) << "without an Alt shortcut the command is the system's";
+    EXPECT_TRUE(PressKey(Form(), Form().Ctl(TCtl::edBSrc), 'P', false, true));
+    EXPECT_FALSE(KeyMenuStartsAMenuLoop(Form().Handle()));
+    // Only the one message after the shortcut is let pass.
+    EXPECT_TRUE(KeyMenuStartsAMenuLoop(Form().Handle()));
+}
+
 TEST_F(WindowTest, NewForgetsTheShortcutButKeepsTheBackupModeAndCount)
 {
     for (TCtl field : {TCtl::edBSrc, TCtl::edBDest, TCtl::edRTarget, TCtl::edRWorkDir, TCtl::edSLabel, TCtl::edSPath})
