@@ -55,8 +55,12 @@ UINT_PTR CALLBACK TFileDialog::HookProc(HWND dlg, UINT msg, WPARAM, LPARAM lPara
     }
     if (msg == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == CDN_FILEOK) {
         auto* self = reinterpret_cast<TFileDialog*>(GetWindowLongPtrW(dlg, DWLP_USER));
-        if (self && self->onCanClose)
-            self->onCanClose();
+        try {
+            if (self && self->onCanClose)
+                self->onCanClose();
+        } catch (...) {
+            // The close query cannot refuse; a failure inside it must not reach the dialog's code.
+        }
         // Zero: the dialog may close.
         SetWindowLongPtrW(dlg, DWLP_MSGRESULT, 0);
         return 0;

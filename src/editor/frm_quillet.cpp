@@ -364,14 +364,16 @@ void TfrmQuillet::ApplyFonts()
     fontSpec_.lfCharSet = DEFAULT_CHARSET;
     fontSpec_.lfQuality = DEFAULT_QUALITY;
     wcscpy_s(fontSpec_.lfFaceName, composition_ ? L"Segoe UI" : L"Tahoma");
-    font_.Reset(CreateFontIndirectW(&fontSpec_));
+    // The old font lives until no control uses it any more.
+    UniqueFont font(CreateFontIndirectW(&fontSpec_));
     for (int i = 0; i < kControlCount; ++i) {
         if (glows_[i])
             glows_[i]->SetFont(fontSpec_, composition_ || !AntialiasFollowsComposition(static_cast<TCtl>(i)));
         else if (controls_[i])
-            SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+            SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
     }
-    SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+    SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
+    font_ = std::move(font);
 }
 
 void TfrmQuillet::Layout()
@@ -666,6 +668,12 @@ LRESULT TfrmQuillet::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_DROPFILES:
         OnDropFiles(reinterpret_cast<HDROP>(wParam));
         return 0;
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+        // The look follows the system's colours.
+        background_.Reset(CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT)));
+        InvalidateRect(wnd, nullptr, TRUE);
+        break;
     case WM_DPICHANGED:
         OnDpiChanged(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
         return 0;

@@ -53,7 +53,13 @@ LRESULT CALLBACK TWindow::WndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPar
     }
     if (!self)
         return DefWindowProcW(wnd, msg, wParam, lParam);
-    const LRESULT result = self->HandleMessage(msg, wParam, lParam);
+    LRESULT result = 0;
+    try {
+        result = self->HandleMessage(msg, wParam, lParam);
+    } catch (...) {
+        // No exception crosses into the system's code: the message counts as not handled.
+        result = DefWindowProcW(wnd, msg, wParam, lParam);
+    }
     if (msg == WM_NCDESTROY) {
         SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
         self->wnd_ = nullptr;
