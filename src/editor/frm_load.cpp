@@ -60,6 +60,7 @@ void TfrmQuillet::SetSimpleBackup(bool simple)
 {
     Button_SetCheck(Ctl(TCtl::rbBOne), simple ? BST_CHECKED : BST_UNCHECKED);
     Button_SetCheck(Ctl(TCtl::rbBCount), simple ? BST_UNCHECKED : BST_CHECKED);
+    UpdateRadioTabStop();
 }
 
 void TfrmQuillet::LoadLink(const std::wstring& fileName)

@@ -207,8 +207,7 @@ bool TfrmQuillet::Create()
     const int actual = WindowDpi(Handle());
     if (actual != dpi_) {
         dpi_ = actual;
-        const SIZE s = WindowSizeFor(dpi_);
-        SetWindowPos(Handle(), nullptr, 0, 0, s.cx, s.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        FitClientArea(nullptr);
     }
     if (const HICON big = static_cast<HICON>(LoadImageW(resources_, MAKEINTRESOURCEW(IDI_QUILLET), IMAGE_ICON,
                                                         GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0)))
@@ -239,6 +238,8 @@ bool TfrmQuillet::Create()
     }
     accelerators_.Reset(CreateAcceleratorTableW(accels.data(), static_cast<int>(accels.size())));
     DragAcceptFiles(Handle(), TRUE);
+    // Focus rectangles and mnemonics stay hidden until the keyboard is used, as in dialogs.
+    SendMessageW(Handle(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
 
     FormCreate();
     UpdateActions();
@@ -253,6 +254,19 @@ SIZE TfrmQuillet::WindowSizeFor(int dpi) const
     if (!adjustForDpi || !adjustForDpi(&r, kFormStyle, FALSE, kFormExStyle, static_cast<UINT>(dpi)))
         AdjustWindowRectEx(&r, kFormStyle, FALSE, kFormExStyle);
     return {r.right - r.left, r.bottom - r.top};
+}
+
+void TfrmQuillet::FitClientArea(const RECT* at)
+{
+    // The frame as it is now, not as computed for the DPI: where the system does not scale the
+    // frame (Wine), the client area still comes out right.
+    RECT window{}, client{};
+    GetWindowRect(Handle(), &window);
+    GetClientRect(Handle(), &client);
+    const int w = ScaleToDpi(kClientWidth, dpi_) + (window.right - window.left) - client.right;
+    const int h = ScaleToDpi(kClientHeight, dpi_) + (window.bottom - window.top) - client.bottom;
+    SetWindowPos(Handle(), nullptr, at ? at->left : 0, at ? at->top : 0, w, h,
+                 SWP_NOZORDER | SWP_NOACTIVATE | (at ? 0 : SWP_NOMOVE));
 }
 
 void TfrmQuillet::Show()
@@ -336,8 +350,8 @@ void TfrmQuillet::CreateControls()
             break;
         case TControlKind::RadioButton:
             cls = WC_BUTTONW;
-            // One choice: the group starts at the first radio button and the checked one takes the tab.
-            style |= BS_AUTORADIOBUTTON | (def->id == TCtl::rbBOne ? WS_GROUP | WS_TABSTOP : 0);
+            // One choice: the group starts at the first radio button; the checked one is the tab stop.
+            style |= BS_AUTORADIOBUTTON | (def->id == TCtl::rbBOne ? WS_GROUP : 0);
             break;
         case TControlKind::UpDown:
             cls = UPDOWN_CLASSW;
@@ -360,6 +374,7 @@ void TfrmQuillet::CreateControls()
     SendMessageW(spinner, UDM_SETRANGE32, 1, 1024);
     SendMessageW(spinner, UDM_SETPOS32, 0, 8);
     Button_SetCheck(Ctl(TCtl::rbBCount), BST_CHECKED);
+    UpdateRadioTabStop();
 
     for (const TActionLink& link : kActionLinks) {
         TGlowButton* glow = Glow(link.control);
@@ -389,6 +404,8 @@ void TfrmQuillet::CreateTooltips()
         ti.uId = reinterpret_cast<UINT_PTR>(Ctl(link.control));
         ti.lpszText = const_cast<wchar_t*>(action.hint);
         SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+        if (TGlowButton* glow = Glow(link.control))
+            glow->SetTooltip(tooltip_);
     }
 }
 
@@ -436,9 +453,7 @@ void TfrmQuillet::OnDpiChanged(int dpi, const RECT* suggested)
     dpi_ = dpi;
     pilActionsHot_.Load(resources_, IDR_PICTURE_FIRST, QUILLET_PICTURE_COUNT, ScaleToDpi(kPictureSize, dpi_));
     ApplyFonts();
-    const SIZE size = WindowSizeFor(dpi_);
-    SetWindowPos(Handle(), nullptr, suggested ? suggested->left : 0, suggested ? suggested->top : 0, size.cx, size.cy,
-                 SWP_NOZORDER | SWP_NOACTIVATE | (suggested ? 0 : SWP_NOMOVE));
+    FitClientArea(suggested);
     if (composition_)
         ExtendGlass(Handle(), ScaleToDpi(kGlassDepth, dpi_));
     Layout();
@@ -490,6 +505,17 @@ void TfrmQuillet::SetCountPosition(int count)
 {
     // A count from a shortcut may lie outside the spinner's range: it shows the nearest bound.
     SendMessageW(Ctl(TCtl::udBCount), UDM_SETPOS32, 0, std::clamp(count, 1, 1024));
+}
+
+void TfrmQuillet::UpdateRadioTabStop()
+{
+    for (TCtl id : {TCtl::rbBOne, TCtl::rbBCount}) {
+        const HWND radio = Ctl(id);
+        const LONG style = GetWindowLongW(radio, GWL_STYLE);
+        const LONG wanted = Checked(id) ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP);
+        if (wanted != style)
+            SetWindowLongW(radio, GWL_STYLE, wanted);
+    }
 }
 
 void TfrmQuillet::AddRecentItem(const std::wstring& path)
@@ -584,6 +610,8 @@ void TfrmQuillet::OnCommand(int id, int code)
     if (id < kCmdControlFirst || id >= kCmdControlFirst + kControlCount || code != BN_CLICKED)
         return;
     const TCtl control = static_cast<TCtl>(id - kCmdControlFirst);
+    if (control == TCtl::rbBOne || control == TCtl::rbBCount)
+        UpdateRadioTabStop();
     for (const TActionLink& link : kActionLinks)
         if (link.control == control)
             Execute(link.action);

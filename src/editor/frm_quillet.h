@@ -142,10 +142,12 @@ private:
     void RebuildRecentMenu();
     void SetIcon(UniqueIcon icon);
     void SetSimpleBackup(bool simple);
+    void UpdateRadioTabStop();
     void OpenFromStartMenu(int csidl);
     void ProcessMessages();
     void ShowMessage(const std::wstring& text, UINT flags);
     SIZE WindowSizeFor(int dpi) const;
+    void FitClientArea(const RECT* at);
 
     HINSTANCE resources_;
     std::array<HWND, kControlCount> controls_{};

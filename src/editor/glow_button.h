@@ -37,6 +37,8 @@ public:
     void SetArrowVisible(bool visible);
     bool ArrowVisible() const { return arrowVisible_; }
     void SetChecked(bool checked);
+    // The hint window that shows this button's hint: kept out of the way of the drop-down menu.
+    void SetTooltip(HWND tooltip) { tooltip_ = tooltip; }
     void SetDpi(int dpi);
     bool Antialiased() const { return antialiased_; }
     TGlowState State() const;
@@ -72,6 +74,8 @@ private:
     bool pressed_ = false;    // mouse button down on the button
     bool keyPressed_ = false; // Space held while focused
     bool menuShown_ = false;
+    HWND tooltip_ = nullptr;
+    bool focusCue_ = true;
     int fade_ = 0; // 0..255: how far the hot look has faded in
     int dpi_ = 96;
     static UINT fadeInterval_;

@@ -2,6 +2,7 @@
 
 #include "editor/form_layout.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -14,8 +15,8 @@ constexpr wchar_t kClassName[] = L"QuilletGlowButton";
 constexpr UINT_PTR kFadeTimer = 1;
 constexpr int kFadeStep = 32; // eight steps from normal to hot
 constexpr int kPictureTextGap = 6;
-constexpr int kContentMargin = 4;
-constexpr int kArrowWidth = 13;
+constexpr int kContentMargin = 3;
+constexpr int kArrowWidth = 11;
 
 // clang-format off
 constexpr TGlowColours kColours[] = {
@@ -170,8 +171,14 @@ void TGlowButton::DropMenu()
     InvalidateRect(Handle(), nullptr, FALSE);
     UpdateWindow(Handle());
     // The menu's commands go to the window that owns the button, like those of any menu.
+    if (tooltip_) {
+        SendMessageW(tooltip_, TTM_POP, 0, 0);
+        SendMessageW(tooltip_, TTM_ACTIVATE, FALSE, 0);
+    }
     TrackPopupMenu(menu_, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, r.left, r.bottom, 0, GetParent(Handle()),
                    nullptr);
+    if (tooltip_)
+        SendMessageW(tooltip_, TTM_ACTIVATE, TRUE, 0);
     menuShown_ = false;
     hot_ = false;
     fade_ = 0;
@@ -199,14 +206,26 @@ LRESULT TGlowButton::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_PRINTCLIENT:
         Paint(reinterpret_cast<HDC>(wParam));
         return 0;
-    case WM_MOUSEMOVE:
-        if (!hot_) {
+    case WM_MOUSEMOVE: {
+        RECT r{};
+        GetClientRect(wnd, &r);
+        const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (pressed_) {
+            // While the button holds the mouse it looks pressed only with the pointer over it.
+            const bool inside = PtInRect(&r, p) != FALSE;
+            if (inside != hot_) {
+                hot_ = inside;
+                fade_ = inside ? 255 : 0;
+                InvalidateRect(wnd, nullptr, FALSE);
+            }
+        } else if (!hot_) {
             hot_ = true;
             TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, wnd, 0};
             TrackMouseEvent(&tme);
             StartFade();
         }
         return 0;
+    }
     case WM_MOUSELEAVE:
         hot_ = false;
         StartFade();
@@ -241,8 +260,15 @@ LRESULT TGlowButton::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
             RECT r{};
             GetClientRect(wnd, &r);
             const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            hot_ = PtInRect(&r, p) != FALSE;
+            if (hot_) {
+                TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, wnd, 0};
+                TrackMouseEvent(&tme);
+            } else {
+                fade_ = 0;
+            }
             InvalidateRect(wnd, nullptr, FALSE);
-            if (PtInRect(&r, p))
+            if (hot_)
                 Click();
         }
         return 0;
@@ -258,6 +284,10 @@ LRESULT TGlowButton::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         return code;
     }
     case WM_KEYDOWN:
+        if (!focusCue_) {
+            focusCue_ = true;
+            InvalidateRect(wnd, nullptr, FALSE);
+        }
         if (wParam == VK_SPACE && !keyPressed_) {
             keyPressed_ = true;
             InvalidateRect(wnd, nullptr, FALSE);
@@ -275,6 +305,11 @@ LRESULT TGlowButton::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_SETFOCUS:
+        // Focus that comes with a click shows no rectangle; focus from the keyboard does.
+        focusCue_ = GetKeyState(VK_LBUTTON) >= 0;
+        keyPressed_ = false;
+        InvalidateRect(wnd, nullptr, FALSE);
+        return 0;
     case WM_KILLFOCUS:
         keyPressed_ = false;
         InvalidateRect(wnd, nullptr, FALSE);
@@ -399,7 +434,7 @@ void TGlowButton::Paint(HDC target)
     PaintContent(dc, r, state == TGlowState::Disabled);
 
     const bool hideFocus = (SendMessageW(Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) != 0;
-    if (GetFocus() == Handle() && !hideFocus) {
+    if (GetFocus() == Handle() && focusCue_ && !hideFocus) {
         RECT focus = r;
         InflateRect(&focus, -3, -3);
         DrawFocusRect(dc, &focus);

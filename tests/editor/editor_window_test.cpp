@@ -7,6 +7,9 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <cstdlib>
+#include <vector>
+
 namespace quillet::test {
 namespace {
 
@@ -77,6 +80,49 @@ TEST_F(WindowTest, EveryControlSitsWhereTheLayoutSaysAt96Dpi)
     const LONG style = GetWindowLongW(form, GWL_STYLE);
     EXPECT_TRUE(style & WS_SYSMENU);
     EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+}
+
+TEST_F(WindowTest, TabGoesThroughTheGroupsThenTheToolbar)
+{
+    for (int i = 0; i < kControlCount; ++i)
+        EnableWindow(Form().Ctl(static_cast<TCtl>(i)), TRUE);
+    const TCtl expected[] = {
+        TCtl::edBSrc,     TCtl::sbBSrc,    TCtl::edBDest,    TCtl::sbBDest,    TCtl::rbBCount, TCtl::edBCount,
+        TCtl::edRTarget,  TCtl::sbRTarget, TCtl::edRWorkDir, TCtl::sbRWorkDir, TCtl::sbRun,    TCtl::sbProps,
+        TCtl::edSLabel,   TCtl::edSPath,   TCtl::agbNew,     TCtl::agbOpen,    TCtl::agbSave,  TCtl::agbBackup,
+        TCtl::agbRestore, TCtl::agbAbout,  TCtl::edBSrc,
+    };
+    HWND at = Form().Ctl(TCtl::edBSrc);
+    for (std::size_t i = 1; i < std::size(expected); ++i) {
+        at = GetNextDlgTabItem(Form().Handle(), at, FALSE);
+        EXPECT_EQ(at, Form().Ctl(expected[i])) << "after " << ControlDef(expected[i - 1]).name;
+        at = Form().Ctl(expected[i]);
+    }
+    // Choosing the simple copy makes its button the group's tab stop.
+    SendMessageW(Form().Ctl(TCtl::rbBOne), BM_CLICK, 0, 0);
+    EXPECT_EQ(GetNextDlgTabItem(Form().Handle(), Form().Ctl(TCtl::sbBDest), FALSE), Form().Ctl(TCtl::rbBOne));
+}
+
+TEST_F(WindowTest, ANewDpiScalesTheWindowAndEveryControl)
+{
+    RECT suggested{10, 10, 900, 800};
+    SendMessageW(Form().Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    RECT client{};
+    GetClientRect(Form().Handle(), &client);
+    EXPECT_EQ(client.right, 768);
+    EXPECT_EQ(client.bottom, 638);
+    for (TCtl id : {TCtl::edBSrc, TCtl::udBCount, TCtl::agbAbout, TCtl::sbProps, TCtl::gbLink}) {
+        SCOPED_TRACE(ControlDef(id).name);
+        const TRect want = ControlPlace(id, {false, 144});
+        const RECT r = ClientPlace(Form().Handle(), Form().Ctl(id));
+        EXPECT_EQ(r.left, want.x);
+        EXPECT_EQ(r.top, want.y);
+        EXPECT_EQ(r.right - r.left, want.w);
+        EXPECT_EQ(r.bottom - r.top, want.h);
+    }
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Form().Ctl(TCtl::edBSrc), WM_GETFONT, 0, 0)), sizeof(font), &font);
+    EXPECT_EQ(font.lfHeight, -MulDiv(8, 144, 72));
 }
 
 TEST_F(WindowTest, WithoutCompositionTheFontIsTahoma8AndOnlyTwoButtonsDrawSmoothText)
@@ -223,6 +269,79 @@ TEST_F(WindowTest, ShortcutKeysWorkWhileAnEditHasTheFocus)
     // Esc closes the window.
     EXPECT_TRUE(PressKey(Form(), edit, VK_ESCAPE, false, false));
     EXPECT_FALSE(IsWindow(Form().Handle()));
+}
+
+TEST_F(WindowTest, AFocusedGlowButtonRunsItsActionOnSpaceAndEnter)
+{
+    const HWND about = Form().Ctl(TCtl::agbAbout);
+    SetFocus(about);
+    DialogScript script;
+    script.Answer({L"", IDOK});
+    SendMessageW(about, WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_TRUE(script.Seen().empty()) << "a button acts when the key is released";
+    SendMessageW(about, WM_KEYUP, VK_SPACE, 0);
+    ASSERT_EQ(script.Seen().size(), 1u);
+
+    // Enter goes through the loop's dialog navigation to the button, not to a default button.
+    script.Answer({L"", IDOK});
+    MSG enter{about, WM_KEYDOWN, VK_RETURN, 1, 0, {}};
+    if (!Form().PreTranslateMessage(enter)) {
+        TranslateMessage(&enter);
+        DispatchMessageW(&enter);
+    }
+    ASSERT_EQ(script.Seen().size(), 2u);
+    EXPECT_EQ(script.Seen()[1].text, AboutText());
+}
+
+// The button as it is drawn, into a 32-bit bitmap.
+std::vector<COLORREF> Snapshot(HWND wnd, int& width, int& height)
+{
+    RECT r{};
+    GetClientRect(wnd, &r);
+    width = r.right;
+    height = r.bottom;
+    const HDC screen = GetDC(nullptr);
+    const HDC dc = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(wnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+bool Near(COLORREF a, COLORREF b)
+{
+    return std::abs(GetRValue(a) - GetRValue(b)) <= 12 && std::abs(GetGValue(a) - GetGValue(b)) <= 12 &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= 12;
+}
+
+TEST_F(WindowTest, APressedGlowButtonShowsTheDownColoursAndItsBorder)
+{
+    const HWND button = Form().Ctl(TCtl::agbNew);
+    int w = 0, h = 0;
+    const auto normal = Snapshot(button, w, h);
+    const int mid = w - 3; // right of the caption, where only the look shows
+    EXPECT_FALSE(Near(normal[2 * w + mid], RGB(0xF1, 0xAF, 0x76))) << "not pressed yet";
+
+    SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_EQ(Form().Glow(TCtl::agbNew)->State(), TGlowState::Down);
+    const auto down = Snapshot(button, w, h);
+    EXPECT_TRUE(Near(down[2 * w + mid], RGB(0xF1, 0xAF, 0x76))) << "upper half starts at its colour";
+    EXPECT_TRUE(Near(down[(h / 2 - 2) * w + mid], RGB(0xF3, 0x90, 0x41))) << "and runs to its second colour";
+    EXPECT_TRUE(Near(down[(h / 2 + 1) * w + mid], RGB(0xF1, 0x72, 0x0E))) << "the mirror half";
+    EXPECT_EQ(down[(h / 2) * w + 0], RGB(0x7B, 0x66, 0x45)) << "the border";
+    // Released outside: no click.
+    DialogScript script;
+    SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(-50, -50));
+    EXPECT_EQ(Form().Glow(TCtl::agbNew)->State(), TGlowState::Normal);
+    EXPECT_TRUE(script.Seen().empty());
 }
 
 TEST_F(WindowTest, NewForgetsTheShortcutButKeepsTheBackupModeAndCount)

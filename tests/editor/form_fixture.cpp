@@ -1,6 +1,9 @@
 #include "form_fixture.h"
 
+#include <commdlg.h>
+
 #include <fstream>
+#include <utility>
 
 namespace quillet::test {
 
@@ -54,15 +57,39 @@ void DialogScript::OnActivate(HWND dlg)
     // A dialog is activated again when a box it opened closes: answer each one once.
     if (!answered_.insert(dlg).second)
         return;
-    TSeenDialog seen{WindowText(dlg), {}};
+    TSeenDialog seen{WindowText(dlg), {}, {}, {}};
     if (const HWND text = GetDlgItem(dlg, kMessageText))
         seen.text = WindowText(text);
     seen_.push_back(seen);
-    TAnswer answer;
+    pending_ = TAnswer{};
     if (!answers_.empty()) {
-        answer = answers_.front();
+        pending_ = answers_.front();
         answers_.pop_front();
     }
+    pendingDialog_ = dlg;
+    // Answered from a timer, once the activation is over: changes made while it runs (the mouse
+    // capture above all) would not last.
+    SetTimer(nullptr, 0, 1, &DialogScript::AnswerLater);
+}
+
+void CALLBACK DialogScript::AnswerLater(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    DialogScript* self = tCurrentScript;
+    if (!self || !self->pendingDialog_)
+        return;
+    const HWND dlg = std::exchange(self->pendingDialog_, nullptr);
+    // What a file dialog proposes, read once it has settled in its folder.
+    if (const HWND name = GetDlgItem(dlg, kFileNameCombo)) {
+        TSeenDialog& seen = self->seen_.back();
+        seen.fileName = WindowText(name);
+        wchar_t folder[MAX_PATH] = {};
+        if (SendMessageW(dlg, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder)) > 0)
+            seen.folder = folder;
+    }
+    const TAnswer& answer = self->pending_;
+    if (answer.captureTo)
+        SetCapture(answer.captureTo);
     if (!answer.fileName.empty()) {
         SetDlgItemTextW(dlg, kFileNameCombo, answer.fileName.c_str());
         PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);

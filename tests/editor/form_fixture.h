@@ -19,14 +19,17 @@ namespace quillet::test {
 // One dialog the form opened: its caption, its message text (message boxes) and what was done.
 struct TSeenDialog {
     std::wstring caption;
-    std::wstring text;
+    std::wstring text;     // a message box's text
+    std::wstring fileName; // the name a file dialog proposed
+    std::wstring folder;   // and the folder it showed
 };
 
 // Answers, in order, the dialogs (class #32770) that become active on this thread. An answer is
 // either a file name typed into a file dialog and confirmed, or a button pressed.
 struct TAnswer {
-    std::wstring fileName; // non-empty: type this and press Open/Save
-    int button = IDCANCEL; // otherwise: this button
+    std::wstring fileName;    // non-empty: type this and press Open/Save
+    int button = IDCANCEL;    // otherwise: this button
+    HWND captureTo = nullptr; // non-null: this window takes the mouse capture first
 };
 
 class DialogScript {
@@ -41,11 +44,14 @@ public:
 
 private:
     static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
+    static void CALLBACK AnswerLater(HWND, UINT, UINT_PTR id, DWORD);
     void OnActivate(HWND dlg);
     HHOOK hook_ = nullptr;
     std::deque<TAnswer> answers_;
     std::vector<TSeenDialog> seen_;
     std::set<HWND> answered_;
+    TAnswer pending_;
+    HWND pendingDialog_ = nullptr;
 };
 
 // Dispatches what waits in the queue, keys through the form as the editor's loop does.

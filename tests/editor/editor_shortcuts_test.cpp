@@ -1,0 +1,385 @@
+// Loading, saving, opening and dropping shortcuts in the editor window, on real files under Wine.
+#include "form_fixture.h"
+
+#include "launcher/launch_line.h"
+#include "shell/shell_folders.h"
+#include "shortcuts/shell_linker.h"
+
+#include <shlobj.h>
+#include <windowsx.h>
+
+#include <cwctype>
+#include <fstream>
+#include <iterator>
+
+namespace quillet::test {
+namespace {
+
+class ShortcutTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        ASSERT_EQ(tmp_.Path().find(L' '), std::wstring::npos) << "the expected launch lines assume no blank";
+        WriteFile(App(), "not really a program");
+    }
+    // A program of another name, with a blank in its path.
+    std::wstring App() const { return tmp_.Path(L"my app.exe"); }
+    std::wstring QuotedApp() const { return L"\"" + App() + L"\""; }
+    // A shortcut to target, written directly through the shortcut module.
+    std::wstring MakeLink(const std::wstring& name, const std::wstring& target, const std::wstring& arguments,
+                          const std::wstring& workDir = L"")
+    {
+        const std::wstring file = tmp_.Path(name);
+        EXPECT_TRUE(CreateLink(file, target, L"", workDir, arguments, L"", 0, 0, 0, nullptr)) << file;
+        return file;
+    }
+    std::wstring Field(TCtl id) { return Form().Text(id); }
+    TempFolder tmp_;
+};
+
+std::wstring Upper(std::wstring s)
+{
+    for (wchar_t& c : s)
+        c = static_cast<wchar_t>(std::towupper(c));
+    return s;
+}
+
+TEST_F(ShortcutTest, LoadSplitsOwnShortcutsAndTakesOverOthers)
+{
+    const std::wstring program = RunningProgramPath();
+    const std::wstring copyElsewhere = tmp_.Path(ExtractFileName(program));
+    WriteFile(copyElsewhere, "a copy of the program under another folder");
+    const std::wstring work = tmp_.Path(L"work");
+
+    struct Case {
+        const wchar_t* what;
+        std::wstring target, arguments;
+        bool simple;
+        int count;
+        std::wstring source, dest, workDir, runTarget;
+    };
+    const Case cases[] = {
+        {L"own, path in other letter case", Upper(program),
+         L"/OS /BSD:\\data\\books.db /BDE:\\copies D:\\apps\\books.exe", true, 8, L"D:\\data\\books.db", L"E:\\copies",
+         work, L"D:\\apps\\books.exe"},
+        {L"own by file name, another folder", copyElsewhere, L"/OC12 /BSx.db /BD", false, 12, L"x.db", L"", work, L""},
+        {L"a count piece without number", program, L"/O 12 /BSx.db /BD", false, 1, L"x.db", L"", work, L"12"},
+        {L"a count beyond the spinner", program, L"/OC5000 /BS /BD", false, 1024, L"", L"", work, L""},
+        {L"a switch-like parameter", program, L"/OC3 /BSa /BD C:\\x.exe /Options", false, 1, L"a", L"", work,
+         L"C:\\x.exe"},
+        {L"quoted values and a startup folder", program,
+         L"/OC3 /BSa \"/BDE:\\My Copies\" /ADC:\\start \"C:\\Program Files\\app.exe\" -x \"a b\"", false, 3, L"a",
+         L"E:\\My Copies", L"C:\\start", L"\"C:\\Program Files\\app.exe\" -x \"a b\""},
+        {L"another program's shortcut", App(), L"-open /BSfile", false, 8, L"", L"", work,
+         QuotedApp() + L" -open /BSfile"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring link = MakeLink(L"Books.lnk", c.target, c.arguments, work);
+        Form().SetText(TCtl::edBSrc, L"typed before");
+        Form().LoadLink(link);
+        EXPECT_EQ(Form().LinkFile(), link);
+        EXPECT_EQ(Form().Checked(TCtl::rbBOne), c.simple);
+        EXPECT_EQ(Form().Checked(TCtl::rbBCount), !c.simple);
+        EXPECT_EQ(Form().CountPosition(), c.count);
+        EXPECT_EQ(Field(TCtl::edBSrc), c.source);
+        EXPECT_EQ(Field(TCtl::edBDest), c.dest);
+        EXPECT_EQ(Field(TCtl::edRWorkDir), c.workDir);
+        EXPECT_EQ(Field(TCtl::edRTarget), c.runTarget);
+        EXPECT_EQ(Field(TCtl::edSLabel), L"Books");
+        EXPECT_EQ(Field(TCtl::edSPath), tmp_.Path().substr(0, tmp_.Path().size() - 1));
+    }
+}
+
+TEST_F(ShortcutTest, AnUnreadableFileChangesNothing)
+{
+    const std::wstring good = MakeLink(L"good.lnk", App(), L"-a");
+    Form().LoadLink(good);
+    Form().SetText(TCtl::edBSrc, L"typed");
+    const std::wstring notLink = tmp_.Path(L"fake.lnk");
+    WriteFile(notLink, "this is not a shortcut");
+    for (const std::wstring& bad : {notLink, tmp_.Path(L"missing.lnk"), std::wstring()}) {
+        SCOPED_TRACE(bad);
+        Form().LoadLink(bad);
+        EXPECT_EQ(Form().LinkFile(), good);
+        EXPECT_EQ(Field(TCtl::edBSrc), L"typed");
+        EXPECT_EQ(Field(TCtl::edSLabel), L"good");
+        EXPECT_EQ(Form().RecentItems(), (std::vector<std::wstring>{good}));
+    }
+}
+
+TEST_F(ShortcutTest, TheNameIsExpandedAndTheIconComesFromTheIconFile)
+{
+    wchar_t temp[MAX_PATH] = {};
+    ASSERT_GT(GetEnvironmentVariableW(L"TEMP", temp, MAX_PATH), 0u);
+    ASSERT_EQ(tmp_.Path().rfind(std::wstring(temp) + L"\\", 0), 0u) << "the folder lies in %TEMP%";
+    const std::wstring relative = tmp_.Path().substr(wcslen(temp) + 1);
+
+    const std::wstring withIcon = tmp_.Path(L"icon.lnk"), noIcon = tmp_.Path(L"noicon.lnk");
+    ASSERT_TRUE(CreateLink(withIcon, App(), L"", L"", L"", RunningProgramPath(), 0, 0, 0, nullptr));
+    ASSERT_TRUE(CreateLink(noIcon, App(), L"", L"", L"", tmp_.Path(L"missing.ico"), 0, 0, 0, nullptr));
+
+    Form().LoadLink(L"%TEMP%\\" + relative + L"icon.lnk");
+    EXPECT_EQ(Form().LinkFile(), withIcon);
+    EXPECT_EQ(Form().RecentItems().front(), withIcon);
+    EXPECT_NE(Form().ShownIcon(), nullptr);
+    Form().LoadLink(noIcon);
+    EXPECT_EQ(Form().ShownIcon(), nullptr) << "the previous icon is cleared";
+}
+
+TEST_F(ShortcutTest, LoadsKeepTheRecentListMostRecentFirstInTheOpenMenu)
+{
+    const std::wstring a = MakeLink(L"a.lnk", App(), L""), b = MakeLink(L"b&c.lnk", App(), L"");
+    Form().LoadLink(a);
+    Form().LoadLink(b);
+    Form().LoadLink(a);
+    EXPECT_EQ(Form().RecentItems(), (std::vector<std::wstring>{a, b}));
+    // A path spelled in other letter case is another entry.
+    const std::wstring upperA = tmp_.Path(L"A.LNK");
+    Form().LoadLink(upperA);
+    EXPECT_EQ(Form().RecentItems(), (std::vector<std::wstring>{upperA, a, b}));
+
+    const HMENU menu = Form().OpenMenu();
+    ASSERT_EQ(GetMenuItemCount(menu), kOpenMenuRecentPos + 3);
+    wchar_t text[MAX_PATH * 2] = {};
+    GetMenuStringW(menu, kOpenMenuRecentPos + 2, text, static_cast<int>(std::size(text)), MF_BYPOSITION);
+    EXPECT_EQ(std::wstring(text), tmp_.Path(L"b&&c.lnk")) << "an ampersand shows as itself";
+
+    // Clicking an entry loads it and moves it up.
+    SendMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(kCmdRecentFirst + 2, 0), 0);
+    EXPECT_EQ(Form().LinkFile(), b);
+    EXPECT_EQ(Form().RecentItems(), (std::vector<std::wstring>{b, upperA, a}));
+    // An entry whose file has gone stays where it is.
+    DeleteFileW(a.c_str());
+    SendMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(kCmdRecentFirst + 2, 0), 0);
+    EXPECT_EQ(Form().LinkFile(), b);
+    EXPECT_EQ(Form().RecentItems(), (std::vector<std::wstring>{b, upperA, a}));
+}
+
+TEST_F(ShortcutTest, ActivationReloadsOnceAfterThePropertiesCommand)
+{
+    const std::wstring link = MakeLink(L"p.lnk", App(), L"-p");
+    Form().LoadLink(link);
+    Form().SetReloadOnActivate(true);
+    Form().SetText(TCtl::edRTarget, L"edited");
+    SendMessageW(Form().Handle(), WM_ACTIVATEAPP, TRUE, 0);
+    EXPECT_EQ(Field(TCtl::edRTarget), QuotedApp() + L" -p");
+    EXPECT_FALSE(Form().ReloadOnActivate());
+    Form().SetText(TCtl::edRTarget, L"edited again");
+    SendMessageW(Form().Handle(), WM_ACTIVATEAPP, TRUE, 0);
+    EXPECT_EQ(Field(TCtl::edRTarget), L"edited again");
+}
+
+TEST_F(ShortcutTest, SaveWritesAnOwnShortcutAndLoadsItAgain)
+{
+    Form().SetText(TCtl::edBSrc, tmp_.Path(L"data.db"));
+    Form().SetCountPosition(5);
+    Form().SetText(TCtl::edRWorkDir, tmp_.Path(L"work"));
+    Form().SetText(TCtl::edRTarget, QuotedApp() + L" -x");
+    Form().UpdateActions();
+
+    DialogScript script;
+    script.Answer({tmp_.Path(L"Books.txt")});
+    Form().Execute(TActionId::acSave);
+    ASSERT_EQ(script.Seen().size(), 1u);
+    EXPECT_EQ(script.Seen()[0].caption, L"Save shortcut");
+
+    const std::wstring written = tmp_.Path(L"Books.lnk");
+    EXPECT_EQ(GetFileAttributesW(tmp_.Path(L"Books.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+    TLinkInfo info;
+    ASSERT_TRUE(GetLinkInfo(written, info));
+    EXPECT_EQ(info.Path, RunningProgramPath());
+    EXPECT_EQ(info.Arguments,
+              L"/OC5 /BS" + tmp_.Path(L"data.db") + L" /BD /AD" + tmp_.Path(L"work") + L" " + QuotedApp() + L" -x");
+    EXPECT_EQ(info.WorkDir, tmp_.Path(L"work"));
+    EXPECT_EQ(info.IconPath, App());
+    EXPECT_EQ(info.IconIndex, 0);
+
+    // The reload: the file is the one being edited, split as an own shortcut, and first in the list.
+    EXPECT_EQ(Form().LinkFile(), written);
+    EXPECT_EQ(Field(TCtl::edSLabel), L"Books");
+    EXPECT_EQ(Field(TCtl::edBSrc), tmp_.Path(L"data.db"));
+    EXPECT_EQ(Field(TCtl::edRTarget), QuotedApp() + L" -x");
+    EXPECT_EQ(Form().CountPosition(), 5);
+    EXPECT_EQ(Form().RecentItems().front(), written);
+}
+
+// The hot key as the file holds it, at its place in the shortcut's header.
+std::uint16_t HeaderHotKey(const std::wstring& file)
+{
+    std::ifstream in(std::filesystem::path(file), std::ios::binary);
+    unsigned char header[0x44] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof(header));
+    return static_cast<std::uint16_t>(header[0x40] | header[0x41] << 8);
+}
+
+TEST_F(ShortcutTest, SavingATakenOverShortcutKeepsItsIconDescriptionHotKeyAndWindowState)
+{
+    const std::wstring other = tmp_.Path(L"ledger.lnk");
+    const std::uint16_t hotKey = MAKEWORD('L', HOTKEYF_CONTROL | HOTKEYF_ALT);
+    ASSERT_TRUE(
+        CreateLink(other, App(), L"The ledger", tmp_.Path(), L"-x", tmp_.Path(L"ledger.ico"), 3, hotKey, 2, nullptr));
+    Form().LoadLink(other);
+    Form().SetText(TCtl::edBSrc, tmp_.Path(L"books.db"));
+
+    // The dialog proposes the file being edited; saving over it asks first.
+    DialogScript script;
+    script.Answer({other});
+    script.Answer({L"", IDYES});
+    Form().Execute(TActionId::acSave);
+    ASSERT_EQ(script.Seen().size(), 2u);
+    EXPECT_EQ(script.Seen()[0].fileName, L"ledger.lnk");
+    EXPECT_EQ(script.Seen()[0].folder + L"\\", tmp_.Path());
+    EXPECT_FALSE(script.Seen()[1].text.empty()) << "the question before replacing";
+
+    TLinkInfo info;
+    ASSERT_TRUE(GetLinkInfo(other, info));
+    EXPECT_EQ(info.Path, RunningProgramPath());
+    EXPECT_EQ(info.Description, L"The ledger");
+    EXPECT_EQ(info.IconPath, tmp_.Path(L"ledger.ico"));
+    EXPECT_EQ(info.IconIndex, 3);
+    EXPECT_EQ(info.HotKey, hotKey);
+    // The window state cannot be checked here: Wine reads every shortcut's show command as normal.
+    EXPECT_EQ(HeaderHotKey(other), hotKey);
+    // Read back as an own shortcut now.
+    EXPECT_EQ(Field(TCtl::edBSrc), tmp_.Path(L"books.db"));
+    EXPECT_EQ(Field(TCtl::edRTarget), QuotedApp() + L" -x");
+}
+
+TEST_F(ShortcutTest, TheSaveDialogProposesTheEditedFileOrItsNameAlone)
+{
+    const std::wstring sub = tmp_.Path(L"sub\\");
+    std::filesystem::create_directories(sub);
+    const std::wstring inSub = sub + L"gone.lnk";
+    ASSERT_TRUE(CreateLink(inSub, App(), L"", L"", L"", L"", 0, 0, 0, nullptr));
+    const std::wstring kept = MakeLink(L"kept.lnk", App(), L"");
+    Form().SetText(TCtl::edBSrc, L"x");
+
+    struct Case {
+        const wchar_t* what;
+        std::wstring load;
+        std::function<void()> then;
+        std::wstring proposed, folder; // folder empty: not looked at
+    };
+    const Case cases[] = {
+        {L"an existing file", kept, [] {}, L"kept.lnk", tmp_.Path()},
+        {L"a deleted file in an existing folder", kept, [&] { DeleteFileW(kept.c_str()); }, L"kept.lnk", tmp_.Path()},
+        {L"a file whose folder is gone", inSub, [&] { std::filesystem::remove_all(sub); }, L"gone.lnk", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Form().LoadLink(c.load);
+        ASSERT_EQ(Form().LinkFile(), c.load);
+        c.then();
+        Form().SetText(TCtl::edBSrc, L"x");
+        DialogScript script;
+        script.Answer({L"", IDCANCEL});
+        Form().Execute(TActionId::acSave);
+        ASSERT_EQ(script.Seen().size(), 1u);
+        EXPECT_EQ(script.Seen()[0].fileName, c.proposed);
+        if (!c.folder.empty()) {
+            EXPECT_EQ(script.Seen()[0].folder + L"\\", c.folder);
+        }
+    }
+}
+
+// A drop as the shell posts it: DROPFILES with wide paths, each ended by a zero, then one more.
+void PostDrop(HWND wnd, const std::vector<std::wstring>& paths)
+{
+    std::wstring list;
+    for (const std::wstring& p : paths)
+        list += p + L'\0';
+    list += L'\0';
+    const SIZE_T bytes = sizeof(DROPFILES) + list.size() * sizeof(wchar_t);
+    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size() * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    PostMessageW(wnd, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+}
+
+TEST_F(ShortcutTest, ADropLoadsTheFirstShortcutAndSkipsFoldersAndOtherFiles)
+{
+    const std::wstring notes = tmp_.Path(L"notes.txt"), bak = tmp_.Path(L"a.lnk.bak");
+    WriteFile(notes, "notes");
+    WriteFile(bak, "backup");
+    const std::wstring folder = tmp_.Path(L"folder.lnk");
+    std::filesystem::create_directories(folder);
+    const std::wstring budget = MakeLink(L"Budget.LNK", App(), L"-b");
+    const std::wstring second = MakeLink(L"second.lnk", App(), L"-s");
+
+    PostDrop(Form().Handle(), {notes, bak, folder});
+    Pump(&Form());
+    EXPECT_TRUE(Form().LinkFile().empty());
+    EXPECT_TRUE(Form().RecentItems().empty());
+
+    PostDrop(Form().Handle(), {notes, folder, budget, second});
+    Pump(&Form());
+    EXPECT_EQ(Form().LinkFile(), budget);
+    EXPECT_EQ(Form().RecentItems(), (std::vector<std::wstring>{budget}));
+    EXPECT_EQ(Field(TCtl::edRTarget), QuotedApp() + L" -b");
+}
+
+TEST_F(ShortcutTest, TheOpenDialogLoadsTheShortcutItselfAndTheGuardHandsTheCaptureBack)
+{
+    const std::wstring link = MakeLink(L"open me.lnk", App(), L"-o");
+    const HWND before = Form().Ctl(TCtl::edBSrc);
+    DialogScript script;
+    script.Answer({link, IDOK, before});
+    Form().Execute(TActionId::acOpen);
+    ASSERT_EQ(script.Seen().size(), 1u);
+    EXPECT_EQ(script.Seen()[0].caption, L"Open shortcut");
+    EXPECT_EQ(Form().LinkFile(), link);
+    EXPECT_EQ(GetCapture(), Form().HiddenWindow()) << "the mouse goes to the hidden window for a while";
+    EXPECT_TRUE(PumpUntil(&Form(), [&] { return !Form().GuardActive(); }));
+    EXPECT_EQ(GetCapture(), before);
+    ReleaseCapture();
+}
+
+TEST_F(ShortcutTest, ASecondGuardStillEndsWithTheCaptureAsBeforeTheFirst)
+{
+    struct Case {
+        const wchar_t* what;
+        HWND before;
+    };
+    const Case cases[] = {{L"a control held it", Form().Ctl(TCtl::edRTarget)}, {L"nothing held it", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.before)
+            SetCapture(c.before);
+        else
+            ReleaseCapture();
+        Form().odLinkCanClose();
+        Form().odLinkCanClose();
+        EXPECT_EQ(GetCapture(), Form().HiddenWindow());
+        EXPECT_TRUE(PumpUntil(&Form(), [&] { return !Form().GuardActive(); }));
+        EXPECT_EQ(GetCapture(), c.before);
+    }
+    ReleaseCapture();
+}
+
+TEST_F(ShortcutTest, ACancelledStartMenuEntryLeavesItsFolderForTheNextOpen)
+{
+    const std::wstring common = GetSpecialFolderPath(CSIDL_COMMON_PROGRAMS);
+    DialogScript script;
+    script.Answer({L"", IDCANCEL});
+    SendMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(kCmdStartmenuallusers1, 0), 0);
+    EXPECT_EQ(Form().odLink.InitialDir(), common);
+    EXPECT_TRUE(Form().odLink.FileName().empty());
+
+    const std::wstring link = MakeLink(L"s.lnk", App(), L"");
+    script.Answer({link});
+    SendMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(kCmdStartmenu1, 0), 0);
+    EXPECT_EQ(Form().LinkFile(), link);
+    EXPECT_TRUE(Form().odLink.InitialDir().empty());
+    ASSERT_EQ(script.Seen().size(), 2u);
+    EXPECT_EQ(script.Seen()[1].caption, L"Open shortcut");
+    PumpUntil(&Form(), [&] { return !Form().GuardActive(); });
+    ReleaseCapture();
+}
+
+} // namespace
+} // namespace quillet::test
