@@ -124,9 +124,11 @@ def main():
                 f.write(chunk)
         hist = folder / "hist"
         hist.mkdir()
+        # Each run starts with nothing dirty in the page cache: otherwise a run pays for writing
+        # back the gigabyte of the run before it.
         times = interleave({
-            "bare CopyFileW": (None, [WINE, str(copyfile), winpath(big), winpath(folder / "plain.copy")]),
-            "quillet.exe /OC1 backup": (None, [WINE, str(quillet), "/OC1", "/BS" + winpath(big), "/BD" + winpath(hist)]),
+            "bare CopyFileW": (os.sync, [WINE, str(copyfile), winpath(big), winpath(folder / "plain.copy")]),
+            "quillet.exe /OC1 backup": (os.sync, [WINE, str(quillet), "/OC1", "/BS" + winpath(big), "/BD" + winpath(hist)]),
         }, rounds=7)
         report("Backup of a 1 GiB file", times, "bare CopyFileW", "goal: quillet.exe / CopyFileW <= 1.05", lines)
         shutil.rmtree(folder)
