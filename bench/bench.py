@@ -88,6 +88,7 @@ def main():
     quillet = BUILD / "quillet.exe"
     noop = BUILD / "bench" / "bench_noop.exe"
     copyfile = BUILD / "bench" / "bench_copyfile.exe"
+    floor = BUILD / "bench" / "bench_floor.exe"
     WORK.mkdir(parents=True, exist_ok=True)
     lines = []
 
@@ -109,6 +110,8 @@ def main():
             "quillet.exe /OC8 (copy, rotate, start)": (None, [WINE, str(quillet), "/OC8", "/BS" + winpath(data),
                                                         "/BD" + winpath(hist), winpath(noop)]),
             "cmd /c same.cmd (copy, start)": (None, [WINE, "cmd", "/c", winpath(cmdfile)]),
+            "bare CopyFileW + ShellExecuteExW": (None, [WINE, str(floor), winpath(data),
+                                                     winpath(data.parent / "floor.copy"), winpath(noop)]),
             "do-nothing program": (None, [WINE, str(noop)]),
         }, rounds=31)
         report("Unattended launch, 1 KB data file, numbered mode", times, "cmd /c same.cmd (copy, start)",
@@ -122,15 +125,30 @@ def main():
         with open(big, "wb") as f:
             for _ in range(1024):
                 f.write(chunk)
-        hist = folder / "hist"
-        hist.mkdir()
-        # Each run starts with nothing dirty in the page cache: otherwise a run pays for writing
-        # back the gigabyte of the run before it.
+        plain = folder / "plain.copy"
+        fresh = folder / "fresh"
+        rotating = folder / "rotating"
+        rotating.mkdir()
+
+        # Each run starts with nothing dirty in the page cache (otherwise it pays for writing back
+        # the gigabyte of the run before it) and, where it writes a new file, with no file to replace.
+        def fresh_start():
+            if plain.exists():
+                plain.unlink()
+            clear_folder(fresh)
+            os.sync()
+
+        def backup(hist, count):
+            return [WINE, str(quillet), f"/OC{count}", "/BS" + winpath(big), "/BD" + winpath(hist)]
+
         times = interleave({
-            "bare CopyFileW": (os.sync, [WINE, str(copyfile), winpath(big), winpath(folder / "plain.copy")]),
-            "quillet.exe /OC1 backup": (os.sync, [WINE, str(quillet), "/OC1", "/BS" + winpath(big), "/BD" + winpath(hist)]),
-        }, rounds=7)
-        report("Backup of a 1 GiB file", times, "bare CopyFileW", "goal: quillet.exe / CopyFileW <= 1.05", lines)
+            "bare CopyFileW to a new file": (fresh_start, [WINE, str(copyfile), winpath(big), winpath(plain)]),
+            "quillet.exe /OC8, first copy": (fresh_start, backup(fresh, 8)),
+            "quillet.exe /OC1, rotating": (os.sync, backup(rotating, 1)),
+        }, rounds=9)
+        report("Backup of a 1 GiB file", times, "bare CopyFileW to a new file",
+               "goal: quillet.exe / CopyFileW <= 1.05 (the first copy does the same work as the bare program; "
+               "the rotating one also deletes the previous gigabyte)", lines)
         shutil.rmtree(folder)
 
     if "many" in which:
