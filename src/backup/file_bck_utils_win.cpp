@@ -1,6 +1,7 @@
 #include "backup/file_bck_utils.h"
 
 #include "backup/backup_plan.h"
+#include "shell/file_exists.h"
 
 #include <windows.h>
 
@@ -10,18 +11,6 @@ namespace quillet {
 namespace {
 
 constexpr DWORD kBlockingAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-
-bool IsFile(const std::wstring& path)
-{
-    const DWORD attr = GetFileAttributesW(path.c_str());
-    return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool IsFolder(const std::wstring& path)
-{
-    const DWORD attr = GetFileAttributesW(path.c_str());
-    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 // Creates a folder with every missing parent. Relative paths are taken from the current folder.
 bool ForceFolders(std::wstring folder)

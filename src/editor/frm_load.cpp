@@ -4,6 +4,7 @@
 #include "editor/link_paths.h"
 #include "launcher/launch_line.h"
 #include "shell/cmdline.h"
+#include "shell/file_exists.h"
 #include "shell/shell_folders.h"
 
 #include <windowsx.h>
@@ -46,12 +47,6 @@ bool IsOwnTarget(const std::wstring& target, const std::wstring& program)
 {
     const std::wstring t = LowerForUser(target), p = LowerForUser(program);
     return t == p || LowerForUser(ExtractFileName(target)) == LowerForUser(ExtractFileName(program));
-}
-
-bool FileExists(const std::wstring& path)
-{
-    const DWORD attrs = GetFileAttributesW(path.c_str());
-    return attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 } // namespace
@@ -109,7 +104,7 @@ void TfrmQuillet::DoAppActivate()
     if (!FReloadOnActivate)
         return;
     FReloadOnActivate = false;
-    if (!FLinkFile.empty() && FileExists(FLinkFile))
+    if (!FLinkFile.empty() && IsFile(FLinkFile))
         LoadLink(FLinkFile);
 }
 

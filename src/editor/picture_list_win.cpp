@@ -1,5 +1,7 @@
 #include "editor/picture_list.h"
 
+#include "shell/com_ptr.h"
+
 #include <objbase.h>
 #include <wincodec.h>
 
@@ -8,59 +10,11 @@
 
 namespace {
 
+using quillet::ComPtr;
+using quillet::ComScope;
+
 // The largest picture side we accept: keeps the pixel arithmetic far from overflow.
 constexpr int kMaxSize = 1024;
-
-// COM for the lifetime of one load. A thread already in another apartment (RPC_E_CHANGED_MODE) can still
-// use WIC, which is free-threaded, but must not be uninitialised by us.
-class ComScope {
-public:
-    ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
-    ~ComScope()
-    {
-        if (SUCCEEDED(hr_))
-            CoUninitialize();
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-    bool Usable() const { return SUCCEEDED(hr_) || hr_ == RPC_E_CHANGED_MODE; }
-
-private:
-    HRESULT hr_;
-};
-
-template <class T> class ComPtr {
-public:
-    ComPtr() = default;
-    ~ComPtr() { Reset(); }
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-    ComPtr(ComPtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
-    ComPtr& operator=(ComPtr&& other) noexcept
-    {
-        if (this != &other) {
-            Reset();
-            p_ = std::exchange(other.p_, nullptr);
-        }
-        return *this;
-    }
-    T* operator->() const { return p_; }
-    T* Get() const { return p_; }
-    // For out-parameters: releases what is held first.
-    T** Put()
-    {
-        Reset();
-        return &p_;
-    }
-    void Reset()
-    {
-        if (p_)
-            std::exchange(p_, nullptr)->Release();
-    }
-
-private:
-    T* p_ = nullptr;
-};
 
 class MemoryDc {
 public:

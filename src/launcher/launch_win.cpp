@@ -2,6 +2,7 @@
 
 #include "backup/file_bck_utils.h"
 #include "launcher/launch_line.h"
+#include "shell/file_exists.h"
 #include "shell/shell_execute.h"
 
 #include <windows.h>
@@ -10,21 +11,6 @@
 #include <string>
 
 namespace quillet {
-namespace {
-
-bool IsFile(const std::wstring& path)
-{
-    const DWORD attr = GetFileAttributesW(path.c_str());
-    return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool IsFolder(const std::wstring& path)
-{
-    const DWORD attr = GetFileAttributesW(path.c_str());
-    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-} // namespace
 
 std::wstring WideFromExceptionText(const char* text)
 {

@@ -51,17 +51,20 @@ private:
 // stray CoUninitialize would tear down under its owner.
 class ComScope {
 public:
-    ComScope() noexcept : initialised_(SUCCEEDED(CoInitialize(nullptr))) {}
+    ComScope() noexcept : hr_(CoInitialize(nullptr)) {}
     ~ComScope()
     {
-        if (initialised_)
+        if (SUCCEEDED(hr_))
             CoUninitialize();
     }
     ComScope(const ComScope&) = delete;
     ComScope& operator=(const ComScope&) = delete;
 
+    // COM can be used on the thread: initialised here, or already in an apartment of its own.
+    bool Usable() const noexcept { return SUCCEEDED(hr_) || hr_ == RPC_E_CHANGED_MODE; }
+
 private:
-    bool initialised_;
+    HRESULT hr_;
 };
 
 } // namespace quillet

@@ -1,0 +1,21 @@
+#pragma once
+// Whether a path names an existing file (not a folder) or an existing folder (Windows only).
+#include <string>
+
+#include <windows.h>
+
+namespace quillet {
+
+inline bool IsFile(const std::wstring& path)
+{
+    const DWORD attr = GetFileAttributesW(path.c_str());
+    return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+inline bool IsFolder(const std::wstring& path)
+{
+    const DWORD attr = GetFileAttributesW(path.c_str());
+    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+} // namespace quillet
