@@ -29,9 +29,18 @@ std::wstring WideFromExceptionText(const char* text)
     return {};
 }
 
-void RunUnattended(const std::vector<std::wstring>& args)
+void RunGuarded(const std::function<void()>& steps)
 {
     try {
+        steps();
+    } catch (const std::exception& e) {
+        MessageBoxW(nullptr, WideFromExceptionText(e.what()).c_str(), L"Quillet", 0);
+    }
+}
+
+void RunUnattended(const std::vector<std::wstring>& args)
+{
+    RunGuarded([&args] {
         TLaunchArgs launch = ParseLaunchArgs(args);
         if (launch.StartupFolder.empty())
             launch.StartupFolder = DefaultStartupFolder(launch.Target);
@@ -46,9 +55,7 @@ void RunUnattended(const std::vector<std::wstring>& args)
 
         // No folder is passed: the program inherits the current folder set above.
         ShellExecuteFile(launch.Target, launch.TargetParams, L"", SW_SHOW);
-    } catch (const std::exception& e) {
-        MessageBoxW(nullptr, WideFromExceptionText(e.what()).c_str(), L"Quillet", 0);
-    }
+    });
 }
 
 } // namespace quillet
