@@ -78,15 +78,8 @@ std::uint32_t Over(std::uint32_t src, std::uint32_t dst)
 
 TDib32::TDib32(HDC compatible, int width, int height)
 {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height; // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    bitmap_ = CreateDIBSection(compatible, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bitmap_ = CreateTopDownDib(width, height, &bits);
     bits_ = static_cast<std::uint32_t*>(bits);
     dc_ = CreateCompatibleDC(compatible);
     old_ = SelectObject(dc_, bitmap_);

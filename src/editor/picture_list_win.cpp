@@ -1,5 +1,6 @@
 #include "editor/picture_list.h"
 
+#include "editor/win_handles.h"
 #include "shell/com_ptr.h"
 
 #include <objbase.h>
@@ -12,39 +13,10 @@ namespace {
 
 using quillet::ComPtr;
 using quillet::ComScope;
+using quillet::CreateTopDownDib;
 
 // The largest picture side we accept: keeps the pixel arithmetic far from overflow.
 constexpr int kMaxSize = 1024;
-
-class MemoryDc {
-public:
-    explicit MemoryDc(HDC like) : dc_(CreateCompatibleDC(like)) {}
-    ~MemoryDc()
-    {
-        if (dc_)
-            DeleteDC(dc_);
-    }
-    MemoryDc(const MemoryDc&) = delete;
-    MemoryDc& operator=(const MemoryDc&) = delete;
-    HDC Get() const { return dc_; }
-
-private:
-    HDC dc_;
-};
-
-// A top-down 32-bit DIB section of size x size pixels; `bits` receives its pixel memory.
-HBITMAP CreateBgraBitmap(int size, void** bits)
-{
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = size;
-    info.bmiHeader.biHeight = -size;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
-    return bitmap && *bits ? bitmap : nullptr;
-}
 
 // Decodes the PNG held as RCDATA `id` into a premultiplied BGRA bitmap of size x size pixels.
 HBITMAP DecodePicture(IWICImagingFactory* factory, HINSTANCE instance, int id, int size)
@@ -91,7 +63,7 @@ HBITMAP DecodePicture(IWICImagingFactory* factory, HINSTANCE instance, int id, i
     }
 
     void* bits = nullptr;
-    HBITMAP bitmap = CreateBgraBitmap(size, &bits);
+    HBITMAP bitmap = CreateTopDownDib(size, size, &bits);
     if (!bitmap)
         return nullptr;
     const UINT stride = static_cast<UINT>(size) * 4;
@@ -110,7 +82,7 @@ HBITMAP MakeDisabled(HBITMAP normal, int size)
     if (GetObjectW(normal, sizeof(source), &source) != sizeof(source) || !source.dsBm.bmBits)
         return nullptr;
     void* bits = nullptr;
-    HBITMAP bitmap = CreateBgraBitmap(size, &bits);
+    HBITMAP bitmap = CreateTopDownDib(size, size, &bits);
     if (!bitmap)
         return nullptr;
     GdiFlush();
@@ -180,7 +152,7 @@ void PictureList::Draw(HDC dc, int index, int x, int y, bool disabled) const
 {
     if (index < 0 || index >= Count())
         return;
-    MemoryDc memory(dc);
+    const quillet::UniqueDc memory(CreateCompatibleDC(dc));
     if (!memory.Get())
         return;
     HGDIOBJ old = SelectObject(memory.Get(), disabled ? disabled_[index] : normal_[index]);

@@ -38,6 +38,9 @@ private:
 struct GdiTraits {
     static void Close(HGDIOBJ h) { DeleteObject(h); }
 };
+struct DcTraits {
+    static void Close(HDC h) { DeleteDC(h); }
+};
 struct MenuTraits {
     static void Close(HMENU h) { DestroyMenu(h); }
 };
@@ -50,9 +53,29 @@ struct WindowTraits {
 
 using UniqueFont = UniqueHandle<HFONT, GdiTraits>;
 using UniqueBrush = UniqueHandle<HBRUSH, GdiTraits>;
+using UniqueDc = UniqueHandle<HDC, DcTraits>;
 using UniqueMenu = UniqueHandle<HMENU, MenuTraits>;
 using UniqueAccel = UniqueHandle<HACCEL, AccelTraits>;
 using UniqueWindow = UniqueHandle<HWND, WindowTraits>;
+
+// A top-down 32-bit DIB section; `bits` receives its pixel memory. Null when either is missing.
+inline HBITMAP CreateTopDownDib(int width, int height, void** bits)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    *bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+    if (bitmap && !*bits) {
+        DeleteObject(bitmap);
+        bitmap = nullptr;
+    }
+    return bitmap;
+}
 
 // A memory DC with a compatible bitmap selected: the back buffer of one paint.
 class BackBuffer {

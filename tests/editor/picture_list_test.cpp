@@ -1,4 +1,5 @@
 #include "editor/picture_list.h"
+#include "editor/win_handles.h"
 
 #include "resource_ids.h"
 
@@ -43,15 +44,8 @@ class Canvas {
 public:
     Canvas(int width, int height, std::uint32_t fill) : width_(width), height_(height)
     {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
-        bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        bitmap_ = quillet::CreateTopDownDib(width, height, &bits);
         pixels_ = static_cast<std::uint32_t*>(bits);
         std::fill(pixels_, pixels_ + width * height, fill);
         dc_ = CreateCompatibleDC(nullptr);
