@@ -3,6 +3,7 @@
 #include "editor/frm_quillet.h"
 
 #include "editor/link_paths.h"
+#include "shell/file_exists.h"
 #include "shell/shell_folders.h"
 
 #include <shellapi.h>
@@ -53,8 +54,7 @@ void TfrmQuillet::OnDropFiles(HDROP drop)
     for (UINT i = 0; i < count; ++i) {
         std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
         path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
-        const DWORD attrs = GetFileAttributesW(path.c_str());
-        if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY))
+        if (IsFolder(path))
             continue; // folders are neither offered nor searched
         bool accept = true;
         dfMainFileFilter(path, accept);

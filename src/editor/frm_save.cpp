@@ -4,17 +4,9 @@
 #include "editor/link_paths.h"
 #include "launcher/launch_line.h"
 #include "shell/cmdline.h"
+#include "shell/file_exists.h"
 
 namespace quillet {
-
-namespace {
-
-DWORD Attributes(const std::wstring& path)
-{
-    return path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(path.c_str());
-}
-
-} // namespace
 
 void TfrmQuillet::ProcessMessages()
 {
@@ -36,10 +28,8 @@ void TfrmQuillet::acSaveExecute()
     // The name proposed: the file being edited; by its name alone when its folder is gone; and
     // after New whatever the dialog held last.
     if (!FLinkFile.empty()) {
-        const DWORD file = Attributes(FLinkFile), folder = Attributes(ExtractFilePath(FLinkFile));
-        const bool fileExists = file != INVALID_FILE_ATTRIBUTES && !(file & FILE_ATTRIBUTE_DIRECTORY);
-        const bool folderExists = folder != INVALID_FILE_ATTRIBUTES && (folder & FILE_ATTRIBUTE_DIRECTORY);
-        sdLink.SetFileName(fileExists || folderExists ? FLinkFile : ExtractFileName(FLinkFile));
+        const bool known = IsFile(FLinkFile) || IsFolder(ExtractFilePath(FLinkFile));
+        sdLink.SetFileName(known ? FLinkFile : ExtractFileName(FLinkFile));
     }
     if (!sdLink.Execute(Handle()))
         return;

@@ -3,7 +3,10 @@
 
 #include <shlobj.h>
 
+#include <optional>
+
 #include "shell/com_ptr.h"
+#include "shell/file_exists.h"
 #include "shell/picker_clamp.h"
 
 namespace quillet {
@@ -84,27 +87,6 @@ private:
     wchar_t* data_;
 };
 
-class OptionalComScope {
-public:
-    explicit OptionalComScope(bool wanted) : initialised_(wanted && SUCCEEDED(CoInitialize(nullptr))) {}
-    ~OptionalComScope()
-    {
-        if (initialised_)
-            CoUninitialize();
-    }
-    OptionalComScope(const OptionalComScope&) = delete;
-    OptionalComScope& operator=(const OptionalComScope&) = delete;
-
-private:
-    bool initialised_;
-};
-
-bool IsExistingFolder(const std::wstring& path)
-{
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 } // namespace
 
 bool BrowseForFolderEx(HWND owner, const std::wstring& title, const std::wstring& initialFolder, std::wstring& folder,
@@ -115,7 +97,9 @@ bool BrowseForFolderEx(HWND owner, const std::wstring& title, const std::wstring
         if (FAILED(SHGetMalloc(allocator.Put())) || !allocator)
             return false;
         // The new-style dialog hosts COM controls and needs an apartment on this thread.
-        OptionalComScope com((flags & BIF_NEWDIALOGSTYLE) != 0);
+        std::optional<ComScope> com;
+        if (flags & BIF_NEWDIALOGSTYLE)
+            com.emplace();
         ShellBuffer buffer(allocator.Get(), MAX_PATH);
         if (!buffer.Get())
             return false;
@@ -161,7 +145,7 @@ int CALLBACK BrowseCallbackProc(HWND wnd, UINT msg, LPARAM, LPARAM)
                         GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
         MoveWindow(wnd, placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top, FALSE);
     }
-    if (!BrowseStartFolder.empty() && IsExistingFolder(BrowseStartFolder))
+    if (!BrowseStartFolder.empty() && IsFolder(BrowseStartFolder))
         SendMessageW(wnd, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(BrowseStartFolder.c_str()));
     return 0;
 }
