@@ -63,7 +63,7 @@ bool NothingLeft(std::wstring_view text, std::size_t pos)
 }
 
 template <class Reader>
-std::vector<std::wstring> SplitChecked(std::wstring_view text, Reader read, const char* name)
+std::vector<std::wstring> SplitChecked(std::wstring_view text, Reader read, const char* name, std::size_t bound)
 {
     const std::size_t end = UpToZero(text).size();
     std::vector<std::wstring> tokens;
@@ -84,6 +84,10 @@ std::vector<std::wstring> SplitChecked(std::wstring_view text, Reader read, cons
             return tokens;
         }
         FUZZ_CHECK(pos > before, std::string(name) + " a token without progress");
+        // Only a quoted run carries a token past the bound.
+        if (text.substr(before, pos - before).find(L'"') == std::wstring_view::npos)
+            FUZZ_CHECK(token.size() <= bound, std::string(name) + " an unquoted token of " +
+                                                  std::to_string(token.size()) + " characters");
         tokens.push_back(std::move(token));
     }
 }
@@ -155,8 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace quillet::fuzz;
     const std::wstring text = WideFromBytes(data, size);
 
-    const auto bounded = SplitChecked(text, ReadCmdToken, "ReadCmdToken");
-    const auto unbounded = SplitChecked(text, ReadCmdTokenUnbounded, "ReadCmdTokenUnbounded");
+    const auto bounded = SplitChecked(text, ReadCmdToken, "ReadCmdToken", kCmdTokenBound);
+    const auto unbounded = SplitChecked(text, ReadCmdTokenUnbounded, "ReadCmdTokenUnbounded", std::wstring::npos);
     FUZZ_CHECK(unbounded == ModelTokens(text), "the reader and the model disagree on " + Shown(text));
     // The bound is the only difference: it can only have cut where a token reached it.
     const bool boundReached =

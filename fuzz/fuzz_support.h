@@ -77,7 +77,10 @@ inline std::string Shown(std::wstring_view text)
     std::string out = "\"";
     for (wchar_t c : text) {
         const auto u = static_cast<std::uint32_t>(c);
-        if (u >= 0x20 && u < 0x7F && c != L'\\' && c != L'"') {
+        if (c == L'\\' || c == L'"') {
+            out.push_back('\\');
+            out.push_back(static_cast<char>(u));
+        } else if (u >= 0x20 && u < 0x7F) {
             out.push_back(static_cast<char>(u));
         } else {
             char buf[16];
