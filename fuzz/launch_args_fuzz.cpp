@@ -40,7 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(launch.TargetParams.empty() || (!IsLineSeparator(launch.TargetParams.front()) &&
                                                !IsLineSeparator(launch.TargetParams.back())),
                "untrimmed parameters: " + Shown(launch));
-    FUZZ_CHECK(!BeginsWithSwitch(launch.Target), "a switch as the target: " + Shown(launch));
+    // A program that looks like a switch comes only after a lone "--", which is no argument itself.
+    if (BeginsWithSwitch(launch.Target) || launch.Target == L"--")
+        FUZZ_CHECK(std::find(args.begin(), args.end(), L"--") != args.end(), "a switch as the target: " + Shown(launch));
     for (const auto* value : {&launch.BackupSource, &launch.BackupDest, &launch.StartupFolder})
         FUZZ_CHECK(value->find(L'"') == std::wstring::npos, "a quote in a value: " + Shown(launch));
 
@@ -60,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // their own, so an argument with separators at an end (no blank, so not quoted again)
         // can lose them in one reading and keep them in the other.
         const bool edgeSeparators = std::any_of(args.begin(), args.end(), [](const std::wstring& a) {
-            return !BeginsWithSwitch(a) && a.find(L' ') == std::wstring::npos &&
+            return a.find(L' ') == std::wstring::npos &&
                    (IsLineSeparator(a.front()) || IsLineSeparator(a.back()));
         });
         if (!edgeSeparators)

@@ -30,7 +30,8 @@ inline bool BeginsWithSwitch(std::wstring_view text)
 
 // One item of the program part as the launcher gives it back: a bare word (no separator, no
 // quote, no zero), or a text holding a blank, enclosed in one pair of quotes and holding no other
-// quote or zero. Neither may begin with a switch prefix: it would be read as that switch.
+// quote or zero. An item that begins with a switch prefix, or a program "--", is carried too: the
+// line then has a lone "--" before the program.
 inline std::string WhyNotItem(std::wstring_view item)
 {
     if (item.empty())
@@ -51,8 +52,6 @@ inline std::string WhyNotItem(std::wstring_view item)
             if (IsLineSeparator(c))
                 return c == L' ' ? "a blank outside quotes (it is two items)" : "a separator (it cuts the item)";
     }
-    if (BeginsWithSwitch(inner))
-        return "it begins with a switch prefix (read as that switch)";
     return {};
 }
 
