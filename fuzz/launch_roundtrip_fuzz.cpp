@@ -1,7 +1,7 @@
 // The round trip of the launch line: a launch is composed into a line as the editor saves it,
-// and read back as the launcher reads its own command line. Every launch the line can carry
-// must come back equal (launch_values.h states which it cannot, and why); those it cannot are
-// skipped, and only those.
+// and read back as the launcher reads its own command line, and as the editor's loader reads a
+// shortcut. Every launch the line can carry must come back equal (launch_values.h states which it
+// cannot, and why); those it cannot are skipped, and only those.
 //
 // Input: six fields cut at the byte 0xFF: the backup count in decimal, BackupSource, BackupDest,
 // StartupFolder, Target, TargetParams. Missing fields are empty.
@@ -46,5 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!WhyNotRepresentable(launch).empty())
         return -1;
     CheckRoundTrip(launch);
+    // The editor's loader reads the same line back into the window's fields.
+    if (WhyNotForEditor(launch).empty())
+        CheckEditorRoundTrip(launch);
     return 0;
 }

@@ -7,9 +7,11 @@
 
 #include "launcher/launch_line.h"
 #include "launcher/text_case.h"
+#include "shell/cmdline.h"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillet::fuzz {
 
@@ -176,6 +178,60 @@ inline void CheckRoundTrip(const TLaunchArgs& launch)
     const TLaunchArgs want = ExpectedBack(launch);
     FUZZ_CHECK(Same(back, want), "launch " + Shown(launch) + "\nline " + Shown(line) + "\nread back " + Shown(back) +
                                      "\nexpected " + Shown(want));
+}
+
+// The items of a Target text the launcher can carry: split at blanks outside quotes.
+inline std::vector<std::wstring_view> ItemsOf(std::wstring_view text)
+{
+    std::vector<std::wstring_view> items;
+    std::size_t start = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] == L'"')
+            quoted = !quoted;
+        if (i == text.size() || (text[i] == L' ' && !quoted)) {
+            if (i > start)
+                items.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return items;
+}
+
+// The editor's loader reads a shortcut's command with the bounded reader: outside quotes a token
+// ends after kCmdTokenBound characters. Empty when the editor gets the launch's fields back from
+// the line (beside what the launcher can carry); otherwise which value it cannot carry.
+inline std::string WhyNotForEditor(const TLaunchArgs& launch)
+{
+    for (const std::wstring* value : {&launch.BackupSource, &launch.BackupDest, &launch.StartupFolder})
+        if (value->find(L' ') == std::wstring::npos && 3 + value->size() > kCmdTokenBound)
+            return "a value without a blank whose switch and value pass the bound (written bare, read as two)";
+    const std::wstring targetText = TargetTextOf(launch);
+    for (const auto item : ItemsOf(targetText))
+        if (item.front() != L'"' && item.size() > kCmdTokenBound)
+            return "an item without quotes longer than the bound (read as two)";
+    return {};
+}
+
+// Composes the line and reads it back as the editor's loader does (the shortcut's target, this
+// program, one blank and the line, trimmed): the fields come back, except the count of a simple
+// backup, which the line does not carry (the editor shows its default 8), and a startup folder the
+// line leaves out (see ExpectedBack), which comes back empty.
+inline void CheckEditorRoundTrip(const TLaunchArgs& launch)
+{
+    const TLaunchFields fields = EditorFieldsOf(launch);
+    const std::wstring line = ComposeLaunchLine(fields);
+    std::wstring command = L"quillet.exe " + line;
+    while (!command.empty() && IsLineSeparator(command.back()))
+        command.pop_back();
+    const TLoadedFields back = ReadLaunchLineForEditor(command);
+    const std::wstring wantFolder = ExpectedBack(launch).StartupFolder;
+    const int wantCount = fields.simple ? 8 : fields.count;
+    FUZZ_CHECK(back.simple == fields.simple && back.count == wantCount && back.source == fields.source &&
+                   back.dest == fields.dest && back.startupFolder == wantFolder && back.target == fields.target,
+               "launch " + Shown(launch) + "\nline " + Shown(line) + "\neditor reads " + std::to_string(back.simple) +
+                   " " + std::to_string(back.count) + " " + Shown(back.source) + " " + Shown(back.dest) + " " +
+                   Shown(back.startupFolder) + " " + Shown(back.target));
 }
 
 } // namespace quillet::fuzz
