@@ -30,6 +30,28 @@ Switch SwitchOf(const std::wstring& arg)
     return Switch::None;
 }
 
+// A lone "--" standing before the target ends the switches: every argument after it is the program
+// and its parameters, so a program's own "-o" or "/open" can reach it.
+bool EndsSwitches(const std::wstring& arg)
+{
+    return arg == L"--";
+}
+
+// Whether the launcher would read a token of the Target text as a switch, or its program as the end
+// of the switches: then the line needs "--" before the Target text.
+bool TargetNeedsEndOfSwitches(const std::wstring& target)
+{
+    std::size_t pos = 0;
+    bool program = true;
+    for (std::wstring token = ReadCmdTokenUnbounded(target, pos); !token.empty();
+         token = ReadCmdTokenUnbounded(target, pos)) {
+        if (SwitchOf(token) != Switch::None || (program && EndsSwitches(token)))
+            return true;
+        program = false;
+    }
+    return false;
+}
+
 std::wstring SwitchValue(const std::wstring& arg)
 {
     return arg.size() > 3 ? arg.substr(3) : std::wstring();
@@ -64,8 +86,13 @@ TLaunchArgs ParseLaunchArgs(const std::vector<std::wstring>& args)
 {
     TLaunchArgs result;
     bool haveTarget = false;
+    bool switchesEnded = false;
     for (const auto& arg : args) {
-        switch (SwitchOf(arg)) {
+        if (!haveTarget && !switchesEnded && EndsSwitches(arg)) {
+            switchesEnded = true;
+            continue;
+        }
+        switch (switchesEnded ? Switch::None : SwitchOf(arg)) {
         case Switch::Count:
             if (CountIsSimple(arg)) {
                 result.BackupCount = 0;
@@ -108,6 +135,10 @@ std::wstring ComposeLaunchLine(const TLaunchFields& fields)
     const bool sameAsTarget = SameTextIgnoringCase(fields.startupFolder, ExtractFilePath(fields.target));
     if (!sameAsTarget && !fields.startupFolder.empty())
         line += L" /AD" + QuoteIfBlank(fields.startupFolder);
+    // Only a Target text that the launcher would otherwise misread gets "--": every other line stays
+    // as it always was written.
+    if (TargetNeedsEndOfSwitches(fields.target))
+        line += L" --";
     line += L' ';
     line += fields.target;
     return line;
@@ -117,10 +148,15 @@ TLoadedFields ReadLaunchLineForEditor(const std::wstring& command)
 {
     TLoadedFields fields;
     std::wstring target;
+    bool switchesEnded = false;
     const int count = CmdParamCount(command);
     for (int i = 1; i <= count; ++i) {
         const std::wstring arg = CmdParamStr(command, i);
-        switch (SwitchOf(arg)) {
+        if (target.empty() && !switchesEnded && EndsSwitches(arg)) {
+            switchesEnded = true;
+            continue;
+        }
+        switch (switchesEnded ? Switch::None : SwitchOf(arg)) {
         case Switch::Count:
             // The spinner gets the number as read; its own range decides what it shows.
             fields.simple = CountIsSimple(arg);
