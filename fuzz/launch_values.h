@@ -6,7 +6,7 @@
 #include "fuzz_support.h"
 
 #include "launcher/launch_line.h"
-#include "launcher/text_case.h"
+#include "shell/text_utils.h"
 #include "shell/cmdline.h"
 
 #include <string>
