@@ -6,6 +6,7 @@
 #include "shell/cmdline.h"
 #include "shell/file_exists.h"
 #include "shell/shell_folders.h"
+#include "shell/text_trim.h"
 
 #include <windowsx.h>
 
@@ -24,16 +25,6 @@ std::wstring LowerForUser(const std::wstring& text)
     std::wstring out(static_cast<std::size_t>(n), L'\0');
     LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_LOWERCASE, text.c_str(), static_cast<int>(text.size()), out.data(), n);
     return out;
-}
-
-std::wstring TrimControls(const std::wstring& text)
-{
-    std::size_t first = 0, last = text.size();
-    while (first < last && text[first] <= L' ')
-        ++first;
-    while (last > first && text[last - 1] <= L' ')
-        --last;
-    return text.substr(first, last - first);
 }
 
 std::wstring QuotedIfSpace(const std::wstring& path)

@@ -3,6 +3,7 @@
 #include "launcher/text_case.h"
 #include "shell/cmdline.h"
 #include "shell/int_text.h"
+#include "shell/text_trim.h"
 
 #include <cstdint>
 #include <utility>
@@ -49,17 +50,6 @@ std::int32_t CountNumber(const std::wstring& arg)
 bool ContainsBlank(const std::wstring& text)
 {
     return text.find(L' ') != std::wstring::npos;
-}
-
-std::wstring Trim(const std::wstring& text)
-{
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && static_cast<std::uint32_t>(text[first]) <= 32)
-        ++first;
-    while (last > first && static_cast<std::uint32_t>(text[last - 1]) <= 32)
-        --last;
-    return text.substr(first, last - first);
 }
 
 // An argument that is no switch goes on as written, quoted again when it holds a blank (the
@@ -120,7 +110,7 @@ TLaunchArgs ParseLaunchArgs(const std::vector<std::wstring>& args)
             break;
         }
     }
-    result.TargetParams = Trim(result.TargetParams);
+    result.TargetParams = TrimControls(result.TargetParams);
     return result;
 }
 
@@ -168,7 +158,7 @@ TLoadedFields ReadLaunchLineForEditor(const std::wstring& command)
             break;
         }
     }
-    fields.target = Trim(target);
+    fields.target = TrimControls(target);
     return fields;
 }
 
