@@ -1,7 +1,6 @@
 #include "editor/ini_text.h"
 
-#include "launcher/text_case.h"
-#include "shell/text_trim.h"
+#include "shell/text_utils.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -191,7 +190,7 @@ std::wstring JoinAroundEquals(const std::wstring& line)
     if (eq == std::wstring::npos)
         return line;
     const std::wstring_view view(line);
-    return TrimControls(view.substr(0, eq)) + L'=' + TrimControls(view.substr(eq + 1));
+    return Trim(view.substr(0, eq)) + L'=' + Trim(view.substr(eq + 1));
 }
 
 std::vector<std::wstring> SplitLines(std::wstring_view text)
@@ -267,11 +266,11 @@ TIniDocument ReadIniText(std::string_view bytes, const TAnsiCodePage& ansi)
 
     TIniSection* current = nullptr;
     for (const std::wstring& raw : SplitLines(text)) {
-        const std::wstring line = TrimControls(raw);
+        const std::wstring line = Trim(raw);
         if (line.empty() || line.front() == L';')
             continue;
         if (IsSectionLine(line)) {
-            const std::wstring name = TrimControls(std::wstring_view(line).substr(1, line.size() - 2));
+            const std::wstring name = Trim(std::wstring_view(line).substr(1, line.size() - 2));
             current = FindSection(document, name);
             if (!current)
                 current = &document.sections.emplace_back(TIniSection{name, {}});

@@ -1,6 +1,6 @@
 #include "editor/recent_settings.h"
 
-#include "launcher/text_case.h"
+#include "shell/text_utils.h"
 
 #include <algorithm>
 
