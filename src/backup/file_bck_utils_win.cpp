@@ -3,6 +3,7 @@
 #include "backup/backup_plan.h"
 #include "backup/staged_file.h"
 #include "shell/file_exists.h"
+#include "shell/path_parts.h"
 
 #include <windows.h>
 
@@ -18,9 +19,8 @@ bool ForceFolders(std::wstring folder)
         return false;
     if (IsFolder(folder))
         return true;
-    const auto cut = folder.find_last_of(L"\\:");
-    if (cut != std::wstring::npos && cut > 0) {
-        std::wstring parent = folder.substr(0, cut + (folder[cut] == L':' ? 1 : 0));
+    const std::wstring parent = ParentFolder(folder);
+    if (!parent.empty()) {
         // A drive ("C:") or a share root ("\\server\share") is never created.
         const bool isRoot = parent.size() == 2 && parent[1] == L':';
         if (!isRoot && parent != folder && !IsFolder(parent))

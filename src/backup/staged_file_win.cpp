@@ -1,6 +1,7 @@
 #include "backup/staged_file.h"
 
 #include "backup/temp_name.h"
+#include "shell/path_parts.h"
 
 #include <atomic>
 #include <vector>
@@ -60,12 +61,6 @@ public:
 private:
     HANDLE h_;
 };
-
-std::wstring FolderOf(const std::wstring& path)
-{
-    const auto cut = path.find_last_of(L"\\:");
-    return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
-}
 
 bool ProcessHasEnded(DWORD processId)
 {
@@ -142,7 +137,7 @@ bool DeleteFileForce(const std::wstring& path)
 TStagedFile::TStagedFile(const std::wstring& target) : target_(AbsolutePath(target))
 {
     static std::atomic<std::uint32_t> serial{0};
-    temp_ = FolderOf(target_) + TemporaryFileName(GetCurrentProcessId(), serial++);
+    temp_ = ExtractFilePath(target_) + TemporaryFileName(GetCurrentProcessId(), serial++);
 }
 
 TStagedFile::~TStagedFile()
