@@ -4,14 +4,19 @@
 //
 // Checked: the number read from a name against a reader written another way; the plan's count,
 // highest, lowest, new number and rotation against the numbers of the names fed to it; and that a
-// copy named for any number reads back as that number.
+// copy named for any number reads back as that number. Beside it the store's other name reader,
+// the owner of a temporary file (a leftover of an ended owner is deleted, so it must accept our
+// own names only): every name it accepts is the one name written for that owner and a serial, and
+// every name written reads back as its owner.
 #include "fuzz_support.h"
 
 #include "backup/backup_plan.h"
+#include "backup/temp_name.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cwchar>
 #include <string>
 
 namespace quillet::fuzz {
@@ -70,6 +75,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         highest = std::max(highest, n);
         lowest = std::min(lowest, n);
     }
+    for (const auto& name : names) {
+        const auto owner = TemporaryFileOwner(name);
+        if (!owner)
+            continue;
+        const auto dash = name.find(L'-');
+        FUZZ_CHECK(name.compare(0, 3, L"~qt") == 0 && dash != std::wstring::npos, "owner read from " + Shown(name));
+        const auto serial = static_cast<std::uint32_t>(std::wcstoul(name.c_str() + dash + 1, nullptr, 16));
+        FUZZ_CHECK(TemporaryFileName(*owner, serial) == name,
+                   "owner " + std::to_string(*owner) + " read from " + Shown(name) + ", which is not its name");
+    }
+
     FUZZ_CHECK(plan.EntryCount() == static_cast<std::int32_t>(names.size()), "entry count");
     FUZZ_CHECK(plan.Highest() == highest, "highest " + std::to_string(plan.Highest()));
     FUZZ_CHECK(plan.Lowest() == lowest, "lowest " + std::to_string(plan.Lowest()));
@@ -91,6 +107,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         size >= 4 ? static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
                         static_cast<std::uint32_t>(data[2]) << 16 | static_cast<std::uint32_t>(data[3]) << 24
                   : size);
+    const auto serial = static_cast<std::uint32_t>(size >= 8 ? data[4] | data[5] << 8 | data[6] << 16 | data[7] << 24 : size);
+    const std::wstring temp = TemporaryFileName(static_cast<std::uint32_t>(number), serial);
+    FUZZ_CHECK(TemporaryFileOwner(temp) == static_cast<std::uint32_t>(number) && temp.size() <= 16 &&
+                   temp.find(L'.') == std::wstring::npos,
+               "temporary name " + Shown(temp));
     for (const std::wstring& dest : {std::wstring(), names.back()}) {
         const std::wstring folder = HistoryFolder(dataFile, dest);
         FUZZ_CHECK(!folder.empty() && folder.back() == L'\\', "history folder " + Shown(folder));
