@@ -414,7 +414,7 @@ TEST_F(CommandTest, ARestoreOntoAFullDiskLeavesTheDataFileWhole)
     EXPECT_EQ(script.Seen()[1].text.rfind(L"Restore failed.", 0), 0u) << script.Seen()[1].text;
     EXPECT_NE(script.Seen()[1].text.find(SysErrorMessage(ERROR_DISK_FULL)), std::wstring::npos)
         << script.Seen()[1].text;
-    EXPECT_EQ(ReadAll(data), current);
+    EXPECT_TRUE(ReadAll(data) == current) << "the data file is as it was";
     EXPECT_EQ(FilesIn(folder), (std::vector<std::wstring>{L"books.db"}));
     std::error_code ec;
     std::filesystem::remove_all(std::filesystem::path(folder), ec);
