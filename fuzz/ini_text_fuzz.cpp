@@ -94,7 +94,8 @@ void CheckWriteReadsBack(const TIniDocument& doc, const TAnsiCodePage& ansi)
 
 // Natively wchar_t holds a code point, so a high surrogate followed by a low one, as two units,
 // is no character there; UTF-16 writes them as the pair of a character beyond U+FFFF, which reads
-// back as that one character. Where wchar_t is UTF-16 (Windows) the two units are that character.
+// back as that one character. (UTF-8 writes each in its three-byte form and reads them back as
+// they were.) Where wchar_t is UTF-16 (Windows) the two units are that character.
 bool HoldsSplitPair(std::wstring_view text)
 {
     if constexpr (sizeof(wchar_t) == 2)
@@ -103,6 +104,11 @@ bool HoldsSplitPair(std::wstring_view text)
         if (text[i] >= 0xD800 && text[i] <= 0xDBFF && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
             return true;
     return false;
+}
+
+bool IsUtf16(TIniEncoding encoding)
+{
+    return encoding == TIniEncoding::Utf16LE || encoding == TIniEncoding::Utf16BE;
 }
 
 // What the file's text cannot carry: a line break inside a name or line (it ends the line),
@@ -118,7 +124,7 @@ std::string WhyNotCarried(const TIniDocument& doc)
         for (std::size_t j = 0; j < i; ++j)
             if (SameTextIgnoringCase(doc.sections[j].name, s.name))
                 return "two sections of one name";
-        if (doc.encoding != TIniEncoding::Ansi && HoldsSplitPair(s.name))
+        if (IsUtf16(doc.encoding) && HoldsSplitPair(s.name))
             return "a surrogate pair as two code points";
         for (const auto& line : s.lines) {
             if (line.empty() || HasLineBreak(line) || !IsTrimmed(line))
@@ -129,7 +135,7 @@ std::string WhyNotCarried(const TIniDocument& doc)
             if (eq != std::wstring::npos &&
                 ((eq > 0 && IsBlankOrControl(line[eq - 1])) || (eq + 1 < line.size() && IsBlankOrControl(line[eq + 1]))))
                 return "blanks beside the first '='";
-            if (doc.encoding != TIniEncoding::Ansi && HoldsSplitPair(line))
+            if (IsUtf16(doc.encoding) && HoldsSplitPair(line))
                 return "a surrogate pair as two code points";
         }
     }
