@@ -33,15 +33,17 @@ bool ForceFolders(std::wstring folder)
 // no copy is ever half-written, a failed copy leaves the one it was to replace as it was, and the
 // new copy is on disk before anything older is given up. The copy keeps the timestamps and
 // attributes of the data file. The last error on failure is the one of the step that failed.
-bool WriteCopy(const std::wstring& dataFile, const std::wstring& copyPath)
+bool WriteCopy(const std::wstring& dataFile, const std::wstring& copyPath, LPPROGRESS_ROUTINE progress,
+               void* progressData)
 {
     TStagedFile staged(copyPath);
-    return staged.CopyFrom(dataFile) && staged.Flush() && staged.Commit();
+    return staged.CopyFrom(dataFile, progress, progressData) && staged.Flush() && staged.Commit();
 }
 
 } // namespace
 
-bool SimpleBackup(const std::wstring& dataFile, std::wstring& copyPath, const std::wstring& dest, bool checkOnly)
+bool SimpleBackup(const std::wstring& dataFile, std::wstring& copyPath, const std::wstring& dest, bool checkOnly,
+                  LPPROGRESS_ROUTINE progress, void* progressData)
 {
     copyPath.clear();
     if (!IsFile(dataFile))
@@ -51,15 +53,15 @@ bool SimpleBackup(const std::wstring& dataFile, std::wstring& copyPath, const st
         return IsFile(copyPath);
     if (!dest.empty())
         ForceFolders(dest);
-    return WriteCopy(dataFile, copyPath);
+    return WriteCopy(dataFile, copyPath, progress, progressData);
 }
 
 bool BackupFileEx(const std::wstring& dataFile, std::wstring& copyPath, int backupCount, const std::wstring& dest,
-                  std::vector<std::wstring>* list)
+                  std::vector<std::wstring>* list, LPPROGRESS_ROUTINE progress, void* progressData)
 {
     copyPath.clear();
     if (backupCount <= 0) {
-        const bool ok = SimpleBackup(dataFile, copyPath, dest, list != nullptr);
+        const bool ok = SimpleBackup(dataFile, copyPath, dest, list != nullptr, progress, progressData);
         if (ok && list)
             list->push_back(copyPath);
         return ok;
@@ -98,7 +100,7 @@ bool BackupFileEx(const std::wstring& dataFile, std::wstring& copyPath, int back
         return false;
     }
     copyPath = NumberedCopyPath(history, dataFile, *number);
-    if (!WriteCopy(dataFile, copyPath))
+    if (!WriteCopy(dataFile, copyPath, progress, progressData))
         return false;
     // Rotation only once the new copy is safely in place: a failed copy never costs an old one.
     if (plan.RotationDue(backupCount)) {
