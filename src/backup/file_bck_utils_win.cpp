@@ -2,6 +2,7 @@
 
 #include "backup/backup_plan.h"
 #include "shell/file_exists.h"
+#include "shell/path_parts.h"
 
 #include <windows.h>
 
@@ -21,9 +22,8 @@ bool ForceFolders(std::wstring folder)
         return false;
     if (IsFolder(folder))
         return true;
-    const auto cut = folder.find_last_of(L"\\:");
-    if (cut != std::wstring::npos && cut > 0) {
-        std::wstring parent = folder.substr(0, cut + (folder[cut] == L':' ? 1 : 0));
+    const std::wstring parent = ParentFolder(folder);
+    if (!parent.empty()) {
         // A drive ("C:") or a share root ("\\server\share") is never created.
         const bool isRoot = parent.size() == 2 && parent[1] == L':';
         if (!isRoot && parent != folder && !IsFolder(parent))
@@ -70,10 +70,8 @@ void DeleteFileForce(const std::wstring& path)
 std::wstring TemporaryCopyPath(const std::wstring& copyPath)
 {
     static std::atomic<unsigned> serial{0};
-    const auto cut = copyPath.find_last_of(L"\\:");
-    const std::wstring folder = cut == std::wstring::npos ? std::wstring() : copyPath.substr(0, cut + 1);
-    return folder + L"~quillet-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount64()) +
-           L"-" + std::to_wstring(serial++) + L".tmp";
+    return ExtractFilePath(copyPath) + L"~quillet-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+           std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(serial++) + L".tmp";
 }
 
 // The copy is written whole under a temporary name and then moved over the old one, so no

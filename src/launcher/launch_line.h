@@ -45,15 +45,11 @@ struct TLoadedFields {
     std::wstring source;
     std::wstring dest;
     std::wstring startupFolder;
-    bool startupFolderRead = false; // an "/AD" was read
     std::wstring target;
 };
 // command: the shortcut's target (quoted when needed), one space and its arguments, trimmed.
 TLoadedFields ReadLaunchLineForEditor(const std::wstring& command);
 
-// Path parts: the folder part is the text up to and including the last backslash or colon.
-std::wstring ExtractFilePath(const std::wstring& path);
-std::wstring ExtractFileName(const std::wstring& path);
 // The target's folder with one final backslash removed; the launcher's default startup folder.
 std::wstring DefaultStartupFolder(const std::wstring& target);
 

@@ -1,5 +1,4 @@
 #include "launcher/launch_line.h"
-#include "launcher/text_case.h"
 #include "shell/cmdline.h"
 
 #include <gtest/gtest.h>
@@ -185,14 +184,6 @@ TEST(ComposeLaunchLine, ReadsBackThroughTheLauncher)
     EXPECT_EQ(loaded.dest, L"h");
 }
 
-TEST(TextCase, MapsLettersBeyondAscii)
-{
-    EXPECT_EQ(LowerCaseText(L"C:\\\x00C4PFEL\\Z"), L"c:\\\x00E4pfel\\z");
-    EXPECT_EQ(UpperCaseText(L"\x00E4s"), L"\x00C4S");
-    EXPECT_TRUE(SameTextIgnoringCase(L"C:\\APPS\\", L"c:\\apps\\"));
-    EXPECT_FALSE(SameTextIgnoringCase(L"C:\\Apps", L"C:\\Apps\\"));
-}
-
 struct EditorCase {
     std::wstring command;
     TLoadedFields expected;
@@ -202,26 +193,26 @@ TEST(ReadLaunchLineForEditor, DiffersFromTheLauncher)
 {
     const EditorCase cases[] = {
         // No "/O": the editor shows 8 numbered copies.
-        {L"C:\\q\\quillet.exe /BSa.db /BD x.exe -p", {false, 8, L"a.db", L"", L"", false, L"x.exe -p"}},
-        {L"C:\\q\\quillet.exe /os /BSa.db x.exe", {true, 8, L"a.db", L"", L"", false, L"x.exe"}},
+        {L"C:\\q\\quillet.exe /BSa.db /BD x.exe -p", {false, 8, L"a.db", L"", L"", L"x.exe -p"}},
+        {L"C:\\q\\quillet.exe /os /BSa.db x.exe", {true, 8, L"a.db", L"", L"", L"x.exe"}},
         // The number goes to the spinner as read: not raised to 1, no upper bound here either.
-        {L"quillet.exe /OC0 x", {false, 0, L"", L"", L"", false, L"x"}},
-        {L"quillet.exe /OC-4 x", {false, -4, L"", L"", L"", false, L"x"}},
-        {L"quillet.exe /OCabc x", {false, 1, L"", L"", L"", false, L"x"}},
-        {L"quillet.exe /OC5000 x", {false, 5000, L"", L"", L"", false, L"x"}},
+        {L"quillet.exe /OC0 x", {false, 0, L"", L"", L"", L"x"}},
+        {L"quillet.exe /OC-4 x", {false, -4, L"", L"", L"", L"x"}},
+        {L"quillet.exe /OCabc x", {false, 1, L"", L"", L"", L"x"}},
+        {L"quillet.exe /OC5000 x", {false, 5000, L"", L"", L"", L"x"}},
         // A later "/O" replaces the simple choice.
-        {L"quillet.exe /OS /OC3 x", {false, 3, L"", L"", L"", false, L"x"}},
+        {L"quillet.exe /OS /OC3 x", {false, 3, L"", L"", L"", L"x"}},
         {L"\"C:\\Program Files\\Quillet\\quillet.exe\" /OC5 \"/BSD:\\My Books\\b.db\" /BD\"E:\\S C\" "
          L"/AD\"D:\\W D\" \"C:\\Program Files\\x.exe\" \"p q\" -r",
-         {false, 5, L"D:\\My Books\\b.db", L"E:\\S C", L"D:\\W D", true, L"\"C:\\Program Files\\x.exe\" \"p q\" -r"}},
-        {L"quillet.exe /OC2 /AD", {false, 2, L"", L"", L"", true, L""}},
+         {false, 5, L"D:\\My Books\\b.db", L"E:\\S C", L"D:\\W D", L"\"C:\\Program Files\\x.exe\" \"p q\" -r"}},
+        {L"quillet.exe /OC2 /AD", {false, 2, L"", L"", L"", L""}},
         // "--" before the target: the rest goes to the Target field, switches and all; the marker does not.
         {L"quillet.exe /OC2 /BSa.db /BD -- x.exe -o /open \"-bd q\"",
-         {false, 2, L"a.db", L"", L"", false, L"x.exe -o /open \"-bd q\""}},
-        {L"quillet.exe -- /BSa.db", {false, 8, L"", L"", L"", false, L"/BSa.db"}},
-        {L"quillet.exe -- -- -o", {false, 8, L"", L"", L"", false, L"-- -o"}},
+         {false, 2, L"a.db", L"", L"", L"x.exe -o /open \"-bd q\""}},
+        {L"quillet.exe -- /BSa.db", {false, 8, L"", L"", L"", L"/BSa.db"}},
+        {L"quillet.exe -- -- -o", {false, 8, L"", L"", L"", L"-- -o"}},
         // After the target "--" is a parameter, and switches still count.
-        {L"quillet.exe x.exe -- -oc3", {false, 3, L"", L"", L"", false, L"x.exe --"}},
+        {L"quillet.exe x.exe -- -oc3", {false, 3, L"", L"", L"", L"x.exe --"}},
     };
     for (const auto& c : cases) {
         const TLoadedFields f = ReadLaunchLineForEditor(c.command);
@@ -230,7 +221,6 @@ TEST(ReadLaunchLineForEditor, DiffersFromTheLauncher)
         EXPECT_EQ(f.source, c.expected.source) << c.command;
         EXPECT_EQ(f.dest, c.expected.dest) << c.command;
         EXPECT_EQ(f.startupFolder, c.expected.startupFolder) << c.command;
-        EXPECT_EQ(f.startupFolderRead, c.expected.startupFolderRead) << c.command;
         EXPECT_EQ(f.target, c.expected.target) << c.command;
     }
 }
@@ -240,24 +230,6 @@ TEST(ReadLaunchLineForEditor, ArgumentsPastTheBoundSplit)
     const std::wstring longArg(5000, L'p');
     const TLoadedFields f = ReadLaunchLineForEditor(L"quillet.exe x.exe " + longArg);
     EXPECT_EQ(f.target, L"x.exe " + std::wstring(4096, L'p') + L" " + std::wstring(904, L'p'));
-}
-
-TEST(PathParts, FolderAndFileName)
-{
-    const struct {
-        std::wstring path, folder, name;
-    } cases[] = {
-        {L"C:\\Apps\\ledger.exe", L"C:\\Apps\\", L"ledger.exe"},
-        {L"C:ledger.exe", L"C:", L"ledger.exe"},
-        {L"ledger.exe", L"", L"ledger.exe"},
-        {L"C:\\Apps\\", L"C:\\Apps\\", L""},
-        {L"\\\\srv\\share\\a.db", L"\\\\srv\\share\\", L"a.db"},
-        {L"", L"", L""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ExtractFilePath(c.path), c.folder) << c.path;
-        EXPECT_EQ(ExtractFileName(c.path), c.name) << c.path;
-    }
 }
 
 TEST(PathParts, DefaultStartupFolder)
