@@ -1,3 +1,4 @@
+#include "backup/temp_name.h"
 #include "shell/cmdline.h"
 
 #include <windows.h>
@@ -296,6 +297,63 @@ TEST_F(Launch, ProgramStartsOnceTheCopyIsCapturedThenTheCopyGoesInPlaceAndRotate
     ASSERT_TRUE(got) << "the program was not started";
     EXPECT_EQ(lstrcmpiW(got->folder.c_str(), (root_ + L"\\work").c_str()), 0) << got->folder;
     EXPECT_EQ(CmdParamsText(got->commandLine), L"-p");
+}
+
+TEST_F(Launch, ALaunchEndedInTheMiddleOfACopyLeavesNothingBehindForTheNext)
+{
+    // A data file large enough that the copy and its flush take a while.
+    const std::wstring big = root_ + L"\\big.db";
+    {
+        const HANDLE h = CreateFileW(big.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        std::string chunk(1 << 20, 'b');
+        for (int i = 0; i < 256; ++i) {
+            chunk[0] = static_cast<char>(i);
+            DWORD written = 0;
+            WriteFile(h, chunk.data(), static_cast<DWORD>(chunk.size()), &written, nullptr);
+        }
+        CloseHandle(h);
+    }
+    const std::wstring history = root_ + L"\\__history";
+    ASSERT_TRUE(CreateDirectoryW(history.c_str(), nullptr));
+    // Temporary files that are not leftovers: one whose owner still runs (this test), one that only
+    // looks like ours.
+    const std::wstring running = TemporaryFileName(GetCurrentProcessId(), 7);
+    WriteAll(history + L"\\" + running, "in progress");
+    WriteAll(history + L"\\~qt-not-ours", "someone else's");
+
+    SetEnvironmentVariableW(L"QUILLET_PROBE_RECORD", (root_ + L"\\killed.rec").c_str());
+    std::wstring commandLine = L"\"" + WinePath(QUILLET_EXE_PATH) + L"\" /OC3 /BS" + big + L" /BD \"" + probe_ + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, root_.c_str(), &si,
+                               &pi));
+    CloseHandle(pi.hThread);
+    // End the launch as soon as its copy has begun under a temporary name.
+    std::wstring leftover;
+    for (const ULONGLONG deadline = GetTickCount64() + 30000; leftover.empty() && GetTickCount64() < deadline;) {
+        for (const auto& name : FileNames(history))
+            if (IsTemporaryName(name) && name != running && name != L"~qt-not-ours")
+                leftover = name;
+        if (leftover.empty())
+            Sleep(1);
+    }
+    TerminateProcess(pi.hProcess, 9);
+    WaitForSingleObject(pi.hProcess, 30000);
+    CloseHandle(pi.hProcess);
+    ASSERT_FALSE(leftover.empty()) << "the copy was never seen under a temporary name";
+    ASSERT_TRUE(Exists(history + L"\\" + leftover)) << "the launch was not ended before its copy went in place";
+    EXPECT_FALSE(Exists(history + L"\\big.db.~1~"));
+
+    // The next launch into that folder removes the leftover of the process that is gone, and only that.
+    const std::wstring record = root_ + L"\\again.rec";
+    EXPECT_EQ(RunQuillet(L"/OC3 /BS" + big + L" /BD \"" + probe_ + L"\"", record), std::optional<DWORD>(0));
+    std::vector<std::wstring> kept{L"big.db.~1~", running, L"~qt-not-ours"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(FileNames(history), kept);
+    EXPECT_EQ(ReadAll(history + L"\\" + running), "in progress");
+    EXPECT_TRUE(AwaitRecord(record));
 }
 
 TEST_F(Launch, DefaultStartupFolderIsTheTargetsFolder)
