@@ -162,6 +162,9 @@ private:
     UniqueBrush background_;
     PictureList pilActionsHot_;
     UniqueIcon icon_;
+    // The window's own icons, for the title bar and the task bar: the window only borrows them.
+    UniqueIcon bigIcon_;
+    UniqueIcon smallIcon_;
     std::vector<std::wstring> recent_;
     bool composition_ = false;
     int dpi_ = 96;
