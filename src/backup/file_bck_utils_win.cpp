@@ -58,7 +58,8 @@ bool SearchHistory(const std::wstring& history, const std::wstring& dataFile, TN
 TBackupInProgress::TBackupInProgress() = default;
 TBackupInProgress::~TBackupInProgress() = default;
 
-bool TBackupInProgress::Capture(const std::wstring& dataFile, int backupCount, const std::wstring& dest)
+bool TBackupInProgress::Capture(const std::wstring& dataFile, int backupCount, const std::wstring& dest,
+                                LPPROGRESS_ROUTINE progress, void* progressData)
 {
     staged_.reset();
     copyPath_.clear();
@@ -93,7 +94,7 @@ bool TBackupInProgress::Capture(const std::wstring& dataFile, int backupCount, c
     // A launch that ended in the middle of its copy (power cut, process ended) left its temporary
     // file here; one whose process still runs is never touched.
     RemoveLeftovers(ExtractFilePath(staged_->TargetPath()));
-    if (!staged_->CopyFrom(dataFile)) {
+    if (!staged_->CopyFrom(dataFile, progress, progressData)) {
         staged_.reset(); // keeps the copy's error
         return false;
     }
@@ -119,7 +120,8 @@ bool TBackupInProgress::Finish()
     return true;
 }
 
-bool SimpleBackup(const std::wstring& dataFile, std::wstring& copyPath, const std::wstring& dest, bool checkOnly)
+bool SimpleBackup(const std::wstring& dataFile, std::wstring& copyPath, const std::wstring& dest, bool checkOnly,
+                  LPPROGRESS_ROUTINE progress, void* progressData)
 {
     copyPath.clear();
     if (!IsFile(dataFile))
@@ -129,17 +131,17 @@ bool SimpleBackup(const std::wstring& dataFile, std::wstring& copyPath, const st
         return IsFile(copyPath);
     }
     TBackupInProgress backup;
-    const bool ok = backup.Capture(dataFile, 0, dest) && backup.Finish();
+    const bool ok = backup.Capture(dataFile, 0, dest, progress, progressData) && backup.Finish();
     copyPath = backup.CopyPath();
     return ok;
 }
 
 bool BackupFileEx(const std::wstring& dataFile, std::wstring& copyPath, int backupCount, const std::wstring& dest,
-                  std::vector<std::wstring>* list)
+                  std::vector<std::wstring>* list, LPPROGRESS_ROUTINE progress, void* progressData)
 {
     copyPath.clear();
     if (backupCount <= 0) {
-        const bool ok = SimpleBackup(dataFile, copyPath, dest, list != nullptr);
+        const bool ok = SimpleBackup(dataFile, copyPath, dest, list != nullptr, progress, progressData);
         if (ok && list)
             list->push_back(copyPath);
         return ok;
@@ -151,7 +153,7 @@ bool BackupFileEx(const std::wstring& dataFile, std::wstring& copyPath, int back
         return SearchHistory(HistoryFolder(dataFile, dest), dataFile, plan, list);
     }
     TBackupInProgress backup;
-    const bool ok = backup.Capture(dataFile, backupCount, dest) && backup.Finish();
+    const bool ok = backup.Capture(dataFile, backupCount, dest, progress, progressData) && backup.Finish();
     copyPath = backup.CopyPath();
     return ok;
 }

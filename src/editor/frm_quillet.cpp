@@ -103,7 +103,8 @@ RECT ToRect(const TRect& r)
     return {r.x, r.y, r.x + r.w, r.y + r.h};
 }
 
-// Menu captions show '&' as a mnemonic mark; the editor's captions are plain text.
+} // namespace
+
 std::wstring MenuText(const std::wstring& caption)
 {
     std::wstring out;
@@ -114,8 +115,6 @@ std::wstring MenuText(const std::wstring& caption)
     }
     return out;
 }
-
-} // namespace
 
 std::wstring RunningProgramPath()
 {
@@ -573,7 +572,15 @@ void TfrmQuillet::OnCommand(int id, int code)
         Startmenuallusers1Click();
         return;
     }
-    if (id < kCmdControlFirst || id >= kCmdControlFirst + kControlCount || code != BN_CLICKED)
+    if (id < kCmdControlFirst || id >= kCmdControlFirst + kControlCount)
+        return;
+    // Text put into a field by another program (WM_SETTEXT from an automation tool) posts
+    // nothing, so the idle update would not see it until the next input: update at once.
+    if (code == EN_CHANGE) {
+        UpdateActions();
+        return;
+    }
+    if (code != BN_CLICKED)
         return;
     const TCtl control = static_cast<TCtl>(id - kCmdControlFirst);
     if (control == TCtl::rbBOne || control == TCtl::rbBCount)
@@ -666,6 +673,13 @@ LRESULT TfrmQuillet::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         OnCommand(LOWORD(wParam), HIWORD(wParam));
         return 0;
+    case WM_SETCURSOR:
+        // A copy lets messages through while it runs; the window keeps the hourglass meanwhile.
+        if (FBusy) {
+            SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+            return TRUE;
+        }
+        break;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_KEYMENU && lParam == 0 && swallowKeyMenu_) {
             swallowKeyMenu_ = false;
