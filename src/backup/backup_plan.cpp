@@ -1,28 +1,9 @@
 #include "backup/backup_plan.h"
 
 #include "shell/int_text.h"
+#include "shell/path_parts.h"
 
 namespace quillet {
-namespace {
-
-std::wstring FileNamePart(const std::wstring& path)
-{
-    const auto cut = path.find_last_of(L"\\:");
-    return cut == std::wstring::npos ? path : path.substr(cut + 1);
-}
-
-std::wstring FolderPart(const std::wstring& path)
-{
-    const auto cut = path.find_last_of(L"\\:");
-    return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
-}
-
-std::wstring WithFinalBackslash(const std::wstring& folder)
-{
-    return !folder.empty() && folder.back() == L'\\' ? folder : folder + L'\\';
-}
-
-} // namespace
 
 std::int32_t CopyNumberOfEntry(std::wstring_view entryName)
 {
@@ -40,24 +21,24 @@ std::wstring SimpleCopyPath(const std::wstring& dataFile, const std::wstring& de
 {
     if (dest.empty())
         return dataFile + L".bak";
-    return WithFinalBackslash(dest) + FileNamePart(dataFile) + L".bak";
+    return WithFinalBackslash(dest) + ExtractFileName(dataFile) + L".bak";
 }
 
 std::wstring HistoryFolder(const std::wstring& dataFile, const std::wstring& dest)
 {
     if (dest.empty())
-        return FolderPart(dataFile) + L"__history\\";
+        return ExtractFilePath(dataFile) + L"__history\\";
     return WithFinalBackslash(dest);
 }
 
 std::wstring NumberedCopyPath(const std::wstring& historyFolder, const std::wstring& dataFile, std::int32_t number)
 {
-    return historyFolder + FileNamePart(dataFile) + L".~" + std::to_wstring(number) + L"~";
+    return historyFolder + ExtractFileName(dataFile) + L".~" + std::to_wstring(number) + L"~";
 }
 
 std::wstring HistorySearchPattern(const std::wstring& historyFolder, const std::wstring& dataFile)
 {
-    return historyFolder + FileNamePart(dataFile) + L".*";
+    return historyFolder + ExtractFileName(dataFile) + L".*";
 }
 
 void TNumberingPlan::AddEntry(std::wstring_view entryName)

@@ -1,16 +1,14 @@
 #include "backup/file_bck_utils.h"
 
 #include "backup/backup_plan.h"
+#include "backup/staged_file.h"
 #include "shell/file_exists.h"
+#include "shell/path_parts.h"
 
 #include <windows.h>
 
-#include <atomic>
-
 namespace quillet {
 namespace {
-
-constexpr DWORD kBlockingAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
 // Creates a folder with every missing parent. Relative paths are taken from the current folder.
 bool ForceFolders(std::wstring folder)
@@ -21,9 +19,8 @@ bool ForceFolders(std::wstring folder)
         return false;
     if (IsFolder(folder))
         return true;
-    const auto cut = folder.find_last_of(L"\\:");
-    if (cut != std::wstring::npos && cut > 0) {
-        std::wstring parent = folder.substr(0, cut + (folder[cut] == L':' ? 1 : 0));
+    const std::wstring parent = ParentFolder(folder);
+    if (!parent.empty()) {
         // A drive ("C:") or a share root ("\\server\share") is never created.
         const bool isRoot = parent.size() == 2 && parent[1] == L':';
         if (!isRoot && parent != folder && !IsFolder(parent))
@@ -32,73 +29,14 @@ bool ForceFolders(std::wstring folder)
     return CreateDirectoryW(folder.c_str(), nullptr) || IsFolder(folder);
 }
 
-// Takes read-only, hidden and system away so that the file can be replaced or deleted; the
-// old attributes come back through Restore when the step fails.
-class TAttributeClearance {
-public:
-    explicit TAttributeClearance(const std::wstring& path) : path_(path)
-    {
-        const DWORD attr = GetFileAttributesW(path.c_str());
-        if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_DIRECTORY) || !(attr & kBlockingAttributes))
-            return;
-        if (SetFileAttributesW(path.c_str(), attr & ~kBlockingAttributes))
-            old_ = attr;
-    }
-    TAttributeClearance(const TAttributeClearance&) = delete;
-    TAttributeClearance& operator=(const TAttributeClearance&) = delete;
-
-    void Restore()
-    {
-        if (old_ != INVALID_FILE_ATTRIBUTES)
-            SetFileAttributesW(path_.c_str(), old_);
-        old_ = INVALID_FILE_ATTRIBUTES;
-    }
-
-private:
-    std::wstring path_;
-    DWORD old_ = INVALID_FILE_ATTRIBUTES;
-};
-
-void DeleteFileForce(const std::wstring& path)
-{
-    TAttributeClearance clearance(path);
-    if (!DeleteFileW(path.c_str()))
-        clearance.Restore();
-}
-
-// A name in the receiving folder that no search for "<name>.*" can match.
-std::wstring TemporaryCopyPath(const std::wstring& copyPath)
-{
-    static std::atomic<unsigned> serial{0};
-    const auto cut = copyPath.find_last_of(L"\\:");
-    const std::wstring folder = cut == std::wstring::npos ? std::wstring() : copyPath.substr(0, cut + 1);
-    return folder + L"~quillet-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount64()) +
-           L"-" + std::to_wstring(serial++) + L".tmp";
-}
-
-// The copy is written whole under a temporary name and then moved over the old one, so no
-// copy is ever half-written and a failed copy leaves the one it was to replace as it was.
-// CopyFileW keeps the timestamps and attributes of the data file. The last error on failure
-// is the one of the step that failed.
+// The copy is written whole under a temporary name, flushed, and then moved over the old one, so
+// no copy is ever half-written, a failed copy leaves the one it was to replace as it was, and the
+// new copy is on disk before anything older is given up. The copy keeps the timestamps and
+// attributes of the data file. The last error on failure is the one of the step that failed.
 bool WriteCopy(const std::wstring& dataFile, const std::wstring& copyPath)
 {
-    const std::wstring temp = TemporaryCopyPath(copyPath);
-    if (!CopyFileW(dataFile.c_str(), temp.c_str(), FALSE)) {
-        const DWORD error = GetLastError();
-        // A full disk leaves the partial file behind.
-        DeleteFileForce(temp);
-        SetLastError(error);
-        return false;
-    }
-    TAttributeClearance clearance(copyPath);
-    if (!MoveFileExW(temp.c_str(), copyPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const DWORD error = GetLastError();
-        clearance.Restore();
-        DeleteFileForce(temp);
-        SetLastError(error);
-        return false;
-    }
-    return true;
+    TStagedFile staged(copyPath);
+    return staged.CopyFrom(dataFile) && staged.Flush() && staged.Commit();
 }
 
 } // namespace

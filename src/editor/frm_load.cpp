@@ -5,7 +5,9 @@
 #include "launcher/launch_line.h"
 #include "shell/cmdline.h"
 #include "shell/file_exists.h"
+#include "shell/path_parts.h"
 #include "shell/shell_folders.h"
+#include "shell/text_utils.h"
 
 #include <windowsx.h>
 
@@ -13,40 +15,12 @@ namespace quillet {
 
 namespace {
 
-std::wstring LowerForUser(const std::wstring& text)
-{
-    if (text.empty())
-        return text;
-    const int n =
-        LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_LOWERCASE, text.c_str(), static_cast<int>(text.size()), nullptr, 0);
-    if (n <= 0)
-        return text;
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_LOWERCASE, text.c_str(), static_cast<int>(text.size()), out.data(), n);
-    return out;
-}
-
-std::wstring TrimControls(const std::wstring& text)
-{
-    std::size_t first = 0, last = text.size();
-    while (first < last && text[first] <= L' ')
-        ++first;
-    while (last > first && text[last - 1] <= L' ')
-        --last;
-    return text.substr(first, last - first);
-}
-
-std::wstring QuotedIfSpace(const std::wstring& path)
-{
-    return path.find(L' ') != std::wstring::npos ? QuoteIfNeeded(path) : path;
-}
-
 // An own shortcut targets this program: the same path, or failing that the same file name, both
 // without regard to letter case. A copy of the program elsewhere counts as own too.
 bool IsOwnTarget(const std::wstring& target, const std::wstring& program)
 {
-    const std::wstring t = LowerForUser(target), p = LowerForUser(program);
-    return t == p || LowerForUser(ExtractFileName(target)) == LowerForUser(ExtractFileName(program));
+    return SameTextIgnoringCase(target, program) ||
+           SameTextIgnoringCase(ExtractFileName(target), ExtractFileName(program));
 }
 
 } // namespace
@@ -78,7 +52,7 @@ void TfrmQuillet::LoadLink(const std::wstring& fileName)
     SetIcon(nullptr);
     SetIcon(GetFileIcon(ExpandEnvStrings(FLinkInfo.IconPath), true));
 
-    const std::wstring command = TrimControls(QuotedIfSpace(FLinkInfo.Path) + L" " + FLinkInfo.Arguments);
+    const std::wstring command = Trim(QuoteIfBlank(FLinkInfo.Path) + L" " + FLinkInfo.Arguments);
     if (IsOwnTarget(FLinkInfo.Path, RunningProgramPath())) {
         const TLoadedFields fields = ReadLaunchLineForEditor(command);
         SetSimpleBackup(fields.simple);

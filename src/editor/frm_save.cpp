@@ -5,6 +5,7 @@
 #include "launcher/launch_line.h"
 #include "shell/cmdline.h"
 #include "shell/file_exists.h"
+#include "shell/path_parts.h"
 
 namespace quillet {
 

@@ -5,12 +5,6 @@
 
 namespace quillet {
 
-// The text from the last full stop to the end, when no backslash or colon follows that full stop;
-// otherwise empty.
-std::wstring FileExtension(const std::wstring& path);
-// The path without its last extension (as above).
-std::wstring WithoutExtension(const std::wstring& path);
-
 // The label of a shortcut file: its file name without the last extension (a.b.lnk shows a.b).
 std::wstring LinkLabel(const std::wstring& linkFile);
 // Its location: the folder part without the trailing backslash (a root shows as "D:").

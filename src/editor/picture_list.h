@@ -1,16 +1,16 @@
 // The toolbar's picture list: PNG pictures from the executable's resources, decoded once into
 // 32-bit premultiplied bitmaps, drawn with their alpha, or blended and grey when disabled.
 #pragma once
+#include "editor/win_handles.h"
+
 #include <windows.h>
 
 #include <vector>
 
+namespace quillet {
+
 class PictureList {
 public:
-    PictureList() = default;
-    ~PictureList();
-    PictureList(const PictureList&) = delete;
-    PictureList& operator=(const PictureList&) = delete;
 
     // Loads `count` consecutive RCDATA PNG resources from `firstId`, scaled to `size` pixels square.
     // False when any picture is missing or cannot be decoded; the list is then empty.
@@ -23,6 +23,8 @@ public:
 private:
     void Clear();
     int size_ = 0;
-    std::vector<HBITMAP> normal_;
-    std::vector<HBITMAP> disabled_;
+    std::vector<UniqueBitmap> normal_;
+    std::vector<UniqueBitmap> disabled_;
 };
+
+} // namespace quillet

@@ -9,37 +9,34 @@
 #include <cstdint>
 #include <utility>
 
+namespace quillet {
 namespace {
-
-using quillet::ComPtr;
-using quillet::ComScope;
-using quillet::CreateTopDownDib;
 
 // The largest picture side we accept: keeps the pixel arithmetic far from overflow.
 constexpr int kMaxSize = 1024;
 
 // Decodes the PNG held as RCDATA `id` into a premultiplied BGRA bitmap of size x size pixels.
-HBITMAP DecodePicture(IWICImagingFactory* factory, HINSTANCE instance, int id, int size)
+UniqueBitmap DecodePicture(IWICImagingFactory* factory, HINSTANCE instance, int id, int size)
 {
     HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(id), RT_RCDATA);
     if (!found)
-        return nullptr;
+        return {};
     const DWORD length = SizeofResource(instance, found);
     HGLOBAL loaded = LoadResource(instance, found);
     auto* data = static_cast<BYTE*>(loaded ? LockResource(loaded) : nullptr);
     if (!data || length == 0)
-        return nullptr;
+        return {};
 
     // The stream only reads: the resource's read-only pages are safe to hand over.
     ComPtr<IWICStream> stream;
     if (FAILED(factory->CreateStream(stream.Put())) || FAILED(stream->InitializeFromMemory(data, length)))
-        return nullptr;
+        return {};
     ComPtr<IWICBitmapDecoder> decoder;
     if (FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.Put())))
-        return nullptr;
+        return {};
     ComPtr<IWICBitmapFrameDecode> frame;
     if (FAILED(decoder->GetFrame(0, frame.Put())))
-        return nullptr;
+        return {};
 
     // Premultiplied before scaling: interpolating straight alpha would bleed the colour of transparent
     // pixels into the edges.
@@ -47,10 +44,10 @@ HBITMAP DecodePicture(IWICImagingFactory* factory, HINSTANCE instance, int id, i
     if (FAILED(factory->CreateFormatConverter(converter.Put())) ||
         FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
                                      WICBitmapPaletteTypeCustom)))
-        return nullptr;
+        return {};
     UINT width = 0, height = 0;
     if (FAILED(converter->GetSize(&width, &height)) || width == 0 || height == 0)
-        return nullptr;
+        return {};
 
     IWICBitmapSource* source = converter.Get();
     ComPtr<IWICBitmapScaler> scaler;
@@ -58,33 +55,31 @@ HBITMAP DecodePicture(IWICImagingFactory* factory, HINSTANCE instance, int id, i
         // Fant is the best mode every supported Windows has (the cubic one needs Windows 10).
         if (FAILED(factory->CreateBitmapScaler(scaler.Put())) ||
             FAILED(scaler->Initialize(converter.Get(), size, size, WICBitmapInterpolationModeFant)))
-            return nullptr;
+            return {};
         source = scaler.Get();
     }
 
     void* bits = nullptr;
-    HBITMAP bitmap = CreateTopDownDib(size, size, &bits);
+    UniqueBitmap bitmap(CreateTopDownDib(size, size, &bits));
     if (!bitmap)
-        return nullptr;
+        return {};
     const UINT stride = static_cast<UINT>(size) * 4;
-    if (FAILED(source->CopyPixels(nullptr, stride, stride * static_cast<UINT>(size), static_cast<BYTE*>(bits)))) {
-        DeleteObject(bitmap);
-        return nullptr;
-    }
+    if (FAILED(source->CopyPixels(nullptr, stride, stride * static_cast<UINT>(size), static_cast<BYTE*>(bits))))
+        return {};
     return bitmap;
 }
 
 // The disabled look: the picture's luminance at half its opacity. Works on premultiplied values, where both
 // steps are plain scalings of every channel.
-HBITMAP MakeDisabled(HBITMAP normal, int size)
+UniqueBitmap MakeDisabled(HBITMAP normal, int size)
 {
     DIBSECTION source{};
     if (GetObjectW(normal, sizeof(source), &source) != sizeof(source) || !source.dsBm.bmBits)
-        return nullptr;
+        return {};
     void* bits = nullptr;
-    HBITMAP bitmap = CreateTopDownDib(size, size, &bits);
+    UniqueBitmap bitmap(CreateTopDownDib(size, size, &bits));
     if (!bitmap)
-        return nullptr;
+        return {};
     GdiFlush();
     const auto* in = static_cast<const std::uint8_t*>(source.dsBm.bmBits);
     auto* out = static_cast<std::uint8_t*>(bits);
@@ -100,17 +95,8 @@ HBITMAP MakeDisabled(HBITMAP normal, int size)
 
 } // namespace
 
-PictureList::~PictureList()
-{
-    Clear();
-}
-
 void PictureList::Clear()
 {
-    for (HBITMAP bitmap : normal_)
-        DeleteObject(bitmap);
-    for (HBITMAP bitmap : disabled_)
-        DeleteObject(bitmap);
     normal_.clear();
     disabled_.clear();
     size_ = 0;
@@ -133,16 +119,14 @@ bool PictureList::Load(HINSTANCE instance, int firstId, int count, int size)
     normal_.reserve(count);
     disabled_.reserve(count);
     for (int i = 0; i < count; ++i) {
-        HBITMAP normal = DecodePicture(factory.Get(), instance, firstId + i, size);
-        HBITMAP disabled = normal ? MakeDisabled(normal, size) : nullptr;
+        UniqueBitmap normal = DecodePicture(factory.Get(), instance, firstId + i, size);
+        UniqueBitmap disabled = normal ? MakeDisabled(normal.Get(), size) : UniqueBitmap();
         if (!disabled) {
-            if (normal)
-                DeleteObject(normal);
             Clear();
             return false;
         }
-        normal_.push_back(normal);
-        disabled_.push_back(disabled);
+        normal_.push_back(std::move(normal));
+        disabled_.push_back(std::move(disabled));
     }
     size_ = size;
     return true;
@@ -152,11 +136,13 @@ void PictureList::Draw(HDC dc, int index, int x, int y, bool disabled) const
 {
     if (index < 0 || index >= Count())
         return;
-    const quillet::UniqueDc memory(CreateCompatibleDC(dc));
+    const UniqueDc memory(CreateCompatibleDC(dc));
     if (!memory.Get())
         return;
-    HGDIOBJ old = SelectObject(memory.Get(), disabled ? disabled_[index] : normal_[index]);
+    HGDIOBJ old = SelectObject(memory.Get(), (disabled ? disabled_[index] : normal_[index]).Get());
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     AlphaBlend(dc, x, y, size_, size_, memory.Get(), 0, 0, size_, size_, blend);
     SelectObject(memory.Get(), old);
 }
+
+} // namespace quillet

@@ -53,6 +53,7 @@ struct WindowTraits {
 
 using UniqueFont = UniqueHandle<HFONT, GdiTraits>;
 using UniqueBrush = UniqueHandle<HBRUSH, GdiTraits>;
+using UniqueBitmap = UniqueHandle<HBITMAP, GdiTraits>;
 using UniqueDc = UniqueHandle<HDC, DcTraits>;
 using UniqueMenu = UniqueHandle<HMENU, MenuTraits>;
 using UniqueAccel = UniqueHandle<HACCEL, AccelTraits>;

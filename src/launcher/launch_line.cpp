@@ -1,8 +1,9 @@
 #include "launcher/launch_line.h"
 
-#include "launcher/text_case.h"
 #include "shell/cmdline.h"
 #include "shell/int_text.h"
+#include "shell/path_parts.h"
+#include "shell/text_utils.h"
 
 #include <cstdint>
 #include <utility>
@@ -29,6 +30,28 @@ Switch SwitchOf(const std::wstring& arg)
     return Switch::None;
 }
 
+// A lone "--" standing before the target ends the switches: every argument after it is the program
+// and its parameters, so a program's own "-o" or "/open" can reach it.
+bool EndsSwitches(const std::wstring& arg)
+{
+    return arg == L"--";
+}
+
+// Whether the launcher would read a token of the Target text as a switch, or its program as the end
+// of the switches: then the line needs "--" before the Target text.
+bool TargetNeedsEndOfSwitches(const std::wstring& target)
+{
+    std::size_t pos = 0;
+    bool program = true;
+    for (std::wstring token = ReadCmdTokenUnbounded(target, pos); !token.empty();
+         token = ReadCmdTokenUnbounded(target, pos)) {
+        if (SwitchOf(token) != Switch::None || (program && EndsSwitches(token)))
+            return true;
+        program = false;
+    }
+    return false;
+}
+
 std::wstring SwitchValue(const std::wstring& arg)
 {
     return arg.size() > 3 ? arg.substr(3) : std::wstring();
@@ -44,34 +67,6 @@ bool CountIsSimple(const std::wstring& arg)
 std::int32_t CountNumber(const std::wstring& arg)
 {
     return ParseInt32(SwitchValue(arg)).value_or(1);
-}
-
-bool ContainsBlank(const std::wstring& text)
-{
-    return text.find(L' ') != std::wstring::npos;
-}
-
-std::wstring Trim(const std::wstring& text)
-{
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && static_cast<std::uint32_t>(text[first]) <= 32)
-        ++first;
-    while (last > first && static_cast<std::uint32_t>(text[last - 1]) <= 32)
-        --last;
-    return text.substr(first, last - first);
-}
-
-// An argument that is no switch goes on as written, quoted again when it holds a blank (the
-// splitting took its quotes away).
-std::wstring PlainArgument(const std::wstring& arg)
-{
-    return ContainsBlank(arg) ? QuoteIfNeeded(arg, L'"') : arg;
-}
-
-std::wstring QuotedValue(const std::wstring& value)
-{
-    return ContainsBlank(value) ? QuoteIfNeeded(value, L'"') : value;
 }
 
 } // namespace
@@ -91,8 +86,13 @@ TLaunchArgs ParseLaunchArgs(const std::vector<std::wstring>& args)
 {
     TLaunchArgs result;
     bool haveTarget = false;
+    bool switchesEnded = false;
     for (const auto& arg : args) {
-        switch (SwitchOf(arg)) {
+        if (!haveTarget && !switchesEnded && EndsSwitches(arg)) {
+            switchesEnded = true;
+            continue;
+        }
+        switch (switchesEnded ? Switch::None : SwitchOf(arg)) {
         case Switch::Count:
             if (CountIsSimple(arg)) {
                 result.BackupCount = 0;
@@ -111,11 +111,12 @@ TLaunchArgs ParseLaunchArgs(const std::vector<std::wstring>& args)
             result.StartupFolder = SwitchValue(arg);
             break;
         case Switch::None:
+            // Quoted again when it holds a blank: the splitting took its quotes away.
             if (!haveTarget) {
-                result.Target = PlainArgument(arg);
+                result.Target = QuoteIfBlank(arg);
                 haveTarget = true;
             } else {
-                result.TargetParams += PlainArgument(arg) + L' ';
+                result.TargetParams += QuoteIfBlank(arg) + L' ';
             }
             break;
         }
@@ -128,12 +129,16 @@ std::wstring ComposeLaunchLine(const TLaunchFields& fields)
 {
     std::wstring line = L"/O";
     line += fields.simple ? L"S" : L"C" + std::to_wstring(fields.count);
-    line += L" /BS" + QuotedValue(fields.source);
-    line += L" /BD" + QuotedValue(fields.dest);
+    line += L" /BS" + QuoteIfBlank(fields.source);
+    line += L" /BD" + QuoteIfBlank(fields.dest);
     // A startup folder that is the target's own folder is left out: the launcher defaults to it.
-    const bool sameAsTarget = LowerCaseText(fields.startupFolder) == LowerCaseText(ExtractFilePath(fields.target));
+    const bool sameAsTarget = SameTextIgnoringCase(fields.startupFolder, ExtractFilePath(fields.target));
     if (!sameAsTarget && !fields.startupFolder.empty())
-        line += L" /AD" + QuotedValue(fields.startupFolder);
+        line += L" /AD" + QuoteIfBlank(fields.startupFolder);
+    // Only a Target text that the launcher would otherwise misread gets "--": every other line stays
+    // as it always was written.
+    if (TargetNeedsEndOfSwitches(fields.target))
+        line += L" --";
     line += L' ';
     line += fields.target;
     return line;
@@ -143,10 +148,15 @@ TLoadedFields ReadLaunchLineForEditor(const std::wstring& command)
 {
     TLoadedFields fields;
     std::wstring target;
+    bool switchesEnded = false;
     const int count = CmdParamCount(command);
     for (int i = 1; i <= count; ++i) {
         const std::wstring arg = CmdParamStr(command, i);
-        switch (SwitchOf(arg)) {
+        if (target.empty() && !switchesEnded && EndsSwitches(arg)) {
+            switchesEnded = true;
+            continue;
+        }
+        switch (switchesEnded ? Switch::None : SwitchOf(arg)) {
         case Switch::Count:
             // The spinner gets the number as read; its own range decides what it shows.
             fields.simple = CountIsSimple(arg);
@@ -161,27 +171,14 @@ TLoadedFields ReadLaunchLineForEditor(const std::wstring& command)
             break;
         case Switch::StartupFolder:
             fields.startupFolder = SwitchValue(arg);
-            fields.startupFolderRead = true;
             break;
         case Switch::None:
-            target += PlainArgument(arg) + L' ';
+            target += QuoteIfBlank(arg) + L' ';
             break;
         }
     }
     fields.target = Trim(target);
     return fields;
-}
-
-std::wstring ExtractFilePath(const std::wstring& path)
-{
-    const auto cut = path.find_last_of(L"\\:");
-    return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
-}
-
-std::wstring ExtractFileName(const std::wstring& path)
-{
-    const auto cut = path.find_last_of(L"\\:");
-    return cut == std::wstring::npos ? path : path.substr(cut + 1);
 }
 
 std::wstring DefaultStartupFolder(const std::wstring& target)
@@ -191,10 +188,7 @@ std::wstring DefaultStartupFolder(const std::wstring& target)
     std::wstring path = target;
     if (path.size() >= 2 && path.front() == L'"' && path.back() == L'"')
         path = path.substr(1, path.size() - 2);
-    std::wstring folder = ExtractFilePath(path);
-    if (!folder.empty() && folder.back() == L'\\')
-        folder.pop_back();
-    return folder;
+    return ParentFolder(path);
 }
 
 } // namespace quillet

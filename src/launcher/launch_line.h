@@ -20,7 +20,9 @@ struct TLaunchArgs {
 // the first empty token, no bound on a token's length.
 std::vector<std::wstring> ArgsOfCommandLine(std::wstring_view commandLine);
 
-// Never fails: unknown arguments are the target or its parameters.
+// Never fails: unknown arguments are the target or its parameters. An argument that begins with a
+// switch prefix is that switch wherever it stands, except after a lone "--" standing before the target:
+// that ends the switches, and everything after it is the program and its parameters.
 TLaunchArgs ParseLaunchArgs(const std::vector<std::wstring>& args);
 
 // The editor's values. simple selects "Simple backup"; otherwise count is the spinner's position.
@@ -33,6 +35,7 @@ struct TLaunchFields {
     std::wstring target; // the program, quoted when needed, followed by its parameters
 };
 
+// Writes "--" before the target only when the launcher would otherwise take a token of it for a switch.
 std::wstring ComposeLaunchLine(const TLaunchFields& fields);
 
 // The loader's reading of a shortcut (the editor): switches are read only for an own shortcut.
@@ -42,15 +45,11 @@ struct TLoadedFields {
     std::wstring source;
     std::wstring dest;
     std::wstring startupFolder;
-    bool startupFolderRead = false; // an "/AD" was read
     std::wstring target;
 };
 // command: the shortcut's target (quoted when needed), one space and its arguments, trimmed.
 TLoadedFields ReadLaunchLineForEditor(const std::wstring& command);
 
-// Path parts: the folder part is the text up to and including the last backslash or colon.
-std::wstring ExtractFilePath(const std::wstring& path);
-std::wstring ExtractFileName(const std::wstring& path);
 // The target's folder with one final backslash removed; the launcher's default startup folder.
 std::wstring DefaultStartupFolder(const std::wstring& target);
 

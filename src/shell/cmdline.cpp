@@ -76,6 +76,11 @@ std::wstring QuoteIfNeeded(std::wstring_view value, wchar_t quote)
     return result;
 }
 
+std::wstring QuoteIfBlank(std::wstring_view value)
+{
+    return value.find(L' ') != std::wstring_view::npos ? QuoteIfNeeded(value, kQuote) : std::wstring(value);
+}
+
 std::wstring ReadCmdToken(std::wstring_view text, std::size_t& pos)
 {
     return ReadToken(text, pos, kCmdTokenBound);

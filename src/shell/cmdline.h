@@ -10,6 +10,9 @@ namespace quillet {
 // Encloses value in quote (doubling every quote inside) unless it is empty or already
 // starts and ends with quote.
 std::wstring QuoteIfNeeded(std::wstring_view value, wchar_t quote = L'"');
+// How every caller applies it: a value that holds a blank goes through QuoteIfNeeded with the double
+// quote; any other value stays as it is.
+std::wstring QuoteIfBlank(std::wstring_view value);
 
 // Reads the next token of text from pos; pos moves to where the next read starts.
 // A token outside a quoted run ends after kCmdTokenBound characters; the rest comes back

@@ -145,6 +145,21 @@ TEST_F(Launch, NumberedBackupThenTheProgramInItsStartupFolder)
     EXPECT_EQ(lstrcmpiW(got->folder.c_str(), (root_ + L"\\work").c_str()), 0) << got->folder;
 }
 
+TEST_F(Launch, ParametersThatLookLikeSwitchesReachTheProgramAfterTheMarker)
+{
+    const std::wstring record = root_ + L"\\marker.rec";
+    const std::wstring line =
+        L"/OC2 \"/BS" + data_ + L"\" /BD -- \"" + probe_ + L"\" -o /open -bdir \"-AD x\" /OS --";
+    EXPECT_EQ(RunQuillet(line, record), std::optional<DWORD>(0));
+
+    // The count and destination stayed as the switches before the marker set them.
+    EXPECT_TRUE(Exists(root_ + L"\\Data Dir\\__history\\books.db.~1~"));
+    EXPECT_FALSE(Exists(data_ + L".bak"));
+    const auto got = AwaitRecord(record);
+    ASSERT_TRUE(got) << "the program was not started";
+    EXPECT_EQ(CmdParamsText(got->commandLine), L"-o /open -bdir \"-AD x\" /OS --");
+}
+
 TEST_F(Launch, DefaultStartupFolderIsTheTargetsFolder)
 {
     const std::wstring record = root_ + L"\\default.rec";

@@ -1,4 +1,5 @@
 #include "backup/file_bck_utils.h"
+#include "file_fixture.h"
 
 #include <windows.h>
 
@@ -10,75 +11,6 @@
 
 namespace quillet {
 namespace {
-
-std::string ReadAll(const std::wstring& path)
-{
-    const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return "<missing>";
-    std::string data;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(h, buffer, sizeof(buffer), &got, nullptr) && got > 0)
-        data.append(buffer, got);
-    CloseHandle(h);
-    return data;
-}
-
-void WriteAll(const std::wstring& path, const std::string& data)
-{
-    const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE) << "cannot write the fixture file";
-    DWORD written = 0;
-    WriteFile(h, data.data(), static_cast<DWORD>(data.size()), &written, nullptr);
-    CloseHandle(h);
-}
-
-bool Exists(const std::wstring& path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// Names in a folder, sorted; folders carry a final backslash.
-std::vector<std::wstring> Names(const std::wstring& folder)
-{
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW f;
-    const HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &f);
-    if (h == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        const std::wstring n = f.cFileName;
-        if (n == L"." || n == L"..")
-            continue;
-        names.push_back(n + ((f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? L"\\" : L""));
-    } while (FindNextFileW(h, &f));
-    FindClose(h);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-void RemoveTree(const std::wstring& path)
-{
-    const DWORD attr = GetFileAttributesW(path.c_str());
-    if (attr == INVALID_FILE_ATTRIBUTES)
-        return;
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (attr & FILE_ATTRIBUTE_DIRECTORY) {
-        for (const auto& n : Names(path))
-            RemoveTree(path + L"\\" + (n.back() == L'\\' ? n.substr(0, n.size() - 1) : n));
-        RemoveDirectoryW(path.c_str());
-    } else {
-        DeleteFileW(path.c_str());
-    }
-}
-
-std::wstring UniqueName(const wchar_t* stem)
-{
-    static int serial = 0;
-    return std::wstring(stem) + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount64()) +
-           L"-" + std::to_wstring(serial++);
-}
 
 class BackupStore : public ::testing::Test {
 protected:

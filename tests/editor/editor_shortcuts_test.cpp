@@ -1,7 +1,7 @@
 // Loading, saving, opening and dropping shortcuts in the editor window, on real files under Wine.
 #include "form_fixture.h"
 
-#include "launcher/launch_line.h"
+#include "shell/path_parts.h"
 #include "shell/shell_folders.h"
 #include "shortcuts/shell_linker.h"
 

@@ -15,6 +15,8 @@
 
 namespace {
 
+using quillet::PictureList;
+
 constexpr int kGarbageId = 1000; // picture_list_test.rc
 
 // quillet.exe's resources, mapped as data: the pictures that ship, without running the program.

@@ -1,5 +1,4 @@
 #include "launcher/launch_line.h"
-#include "launcher/text_case.h"
 #include "shell/cmdline.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +81,18 @@ TEST(ParseLaunchArgs, ReadsLaunchLines)
         {L"\"/BS  Data.DB \" x", {0, L"  Data.DB ", L"", L"", L"x", L""}},
         // Nothing but switches: no target.
         {L"/OC2 /BSa.db /BD", {2, L"a.db", L"", L"", L"", L""}},
+        // A lone "--" before the target ends the switches: the program's own switches reach it.
+        {L"/OC2 /BSa.db /BD -- x.exe -o /open -bdir \"-AD q\"",
+         {2, L"a.db", L"", L"", L"x.exe", L"-o /open -bdir \"-AD q\""}},
+        {L"-- /OC3 -BSb.db", {0, L"", L"", L"", L"/OC3", L"-BSb.db"}},
+        // Quotes are dropped by the splitting, so a quoted "--" is the same marker.
+        {L"/BSa.db \"--\" -oc4", {0, L"a.db", L"", L"", L"-oc4", L""}},
+        {L"-- -- -o", {0, L"", L"", L"", L"--", L"-o"}},
+        {L"/OC2 --", {2, L"", L"", L"", L"", L""}},
+        // After the target "--" is a parameter like any other, and switches still count.
+        {L"x.exe -- -oc4 p", {4, L"", L"", L"", L"x.exe", L"-- p"}},
+        // Only a lone "--" is the marker.
+        {L"--x -oc4 ---", {4, L"", L"", L"", L"--x", L"---"}},
     };
     for (const auto& c : cases)
         ExpectSame(ParseLaunchArgs(ArgsOf(c.line)), c.expected, c.line);
@@ -133,6 +144,17 @@ TEST(ComposeLaunchLine, WritesTheLine)
          L"/OC3 /BSa.db /BD /AD\"D:\\My Work\" \"C:\\Program Files\\x.exe\" -p"},
         // A drive's root: the folder part ends at the colon.
         {{false, 2, L"a.db", L"", L"c:", L"C:x.exe"}, L"/OC2 /BSa.db /BD C:x.exe"},
+        // A parameter that begins with a switch prefix, in any case, gets "--" before the target.
+        {{false, 2, L"a.db", L"", L"", L"C:\\LO\\soffice.exe -o D:\\x.odt"},
+         L"/OC2 /BSa.db /BD -- C:\\LO\\soffice.exe -o D:\\x.odt"},
+        {{true, 8, L"a.db", L"", L"", L"x.exe /Open"}, L"/OS /BSa.db /BD -- x.exe /Open"},
+        {{true, 8, L"a.db", L"", L"", L"x.exe -bdir"}, L"/OS /BSa.db /BD -- x.exe -bdir"},
+        {{true, 8, L"a.db", L"", L"", L"x.exe \"-ad q\""}, L"/OS /BSa.db /BD -- x.exe \"-ad q\""},
+        // A program whose name reads as a switch or as the marker itself.
+        {{true, 8, L"a.db", L"", L"", L"-Odd.exe p"}, L"/OS /BSa.db /BD -- -Odd.exe p"},
+        {{true, 8, L"a.db", L"", L"", L"-- p"}, L"/OS /BSa.db /BD -- -- p"},
+        // Parameters that only look alike stay without "--".
+        {{true, 8, L"a.db", L"", L"", L"x.exe -x /q -- --o /b -a"}, L"/OS /BSa.db /BD x.exe -x /q -- --o /b -a"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ComposeLaunchLine(c.fields), c.line);
@@ -151,14 +173,15 @@ TEST(ComposeLaunchLine, ReadsBackThroughTheLauncher)
                {12, L"D:\\My Books\\books.db", L"E:\\Safe Copies", L"D:\\Work Dir", L"\"C:\\Program Files\\x.exe\"",
                 L"-p \"q r\""},
                L"round trip");
-}
 
-TEST(TextCase, MapsLettersBeyondAscii)
-{
-    EXPECT_EQ(LowerCaseText(L"C:\\\x00C4PFEL\\Z"), L"c:\\\x00E4pfel\\z");
-    EXPECT_EQ(UpperCaseText(L"\x00E4s"), L"\x00C4S");
-    EXPECT_TRUE(SameTextIgnoringCase(L"C:\\APPS\\", L"c:\\apps\\"));
-    EXPECT_FALSE(SameTextIgnoringCase(L"C:\\Apps", L"C:\\Apps\\"));
+    // The program's own switches come back as its parameters, and the backup values stay.
+    const TLaunchFields switches{false, 3, L"a.db", L"h", L"", L"x.exe -o /BDz \"-bs y\" --"};
+    const std::wstring line = ComposeLaunchLine(switches);
+    ExpectSame(ParseLaunchArgs(ArgsOf(line)), {3, L"a.db", L"h", L"", L"x.exe", L"-o /BDz \"-bs y\" --"}, line);
+    const TLoadedFields loaded = ReadLaunchLineForEditor(L"quillet.exe " + line);
+    EXPECT_EQ(loaded.target, switches.target);
+    EXPECT_EQ(loaded.count, 3);
+    EXPECT_EQ(loaded.dest, L"h");
 }
 
 struct EditorCase {
@@ -170,19 +193,26 @@ TEST(ReadLaunchLineForEditor, DiffersFromTheLauncher)
 {
     const EditorCase cases[] = {
         // No "/O": the editor shows 8 numbered copies.
-        {L"C:\\q\\quillet.exe /BSa.db /BD x.exe -p", {false, 8, L"a.db", L"", L"", false, L"x.exe -p"}},
-        {L"C:\\q\\quillet.exe /os /BSa.db x.exe", {true, 8, L"a.db", L"", L"", false, L"x.exe"}},
+        {L"C:\\q\\quillet.exe /BSa.db /BD x.exe -p", {false, 8, L"a.db", L"", L"", L"x.exe -p"}},
+        {L"C:\\q\\quillet.exe /os /BSa.db x.exe", {true, 8, L"a.db", L"", L"", L"x.exe"}},
         // The number goes to the spinner as read: not raised to 1, no upper bound here either.
-        {L"quillet.exe /OC0 x", {false, 0, L"", L"", L"", false, L"x"}},
-        {L"quillet.exe /OC-4 x", {false, -4, L"", L"", L"", false, L"x"}},
-        {L"quillet.exe /OCabc x", {false, 1, L"", L"", L"", false, L"x"}},
-        {L"quillet.exe /OC5000 x", {false, 5000, L"", L"", L"", false, L"x"}},
+        {L"quillet.exe /OC0 x", {false, 0, L"", L"", L"", L"x"}},
+        {L"quillet.exe /OC-4 x", {false, -4, L"", L"", L"", L"x"}},
+        {L"quillet.exe /OCabc x", {false, 1, L"", L"", L"", L"x"}},
+        {L"quillet.exe /OC5000 x", {false, 5000, L"", L"", L"", L"x"}},
         // A later "/O" replaces the simple choice.
-        {L"quillet.exe /OS /OC3 x", {false, 3, L"", L"", L"", false, L"x"}},
+        {L"quillet.exe /OS /OC3 x", {false, 3, L"", L"", L"", L"x"}},
         {L"\"C:\\Program Files\\Quillet\\quillet.exe\" /OC5 \"/BSD:\\My Books\\b.db\" /BD\"E:\\S C\" "
          L"/AD\"D:\\W D\" \"C:\\Program Files\\x.exe\" \"p q\" -r",
-         {false, 5, L"D:\\My Books\\b.db", L"E:\\S C", L"D:\\W D", true, L"\"C:\\Program Files\\x.exe\" \"p q\" -r"}},
-        {L"quillet.exe /OC2 /AD", {false, 2, L"", L"", L"", true, L""}},
+         {false, 5, L"D:\\My Books\\b.db", L"E:\\S C", L"D:\\W D", L"\"C:\\Program Files\\x.exe\" \"p q\" -r"}},
+        {L"quillet.exe /OC2 /AD", {false, 2, L"", L"", L"", L""}},
+        // "--" before the target: the rest goes to the Target field, switches and all; the marker does not.
+        {L"quillet.exe /OC2 /BSa.db /BD -- x.exe -o /open \"-bd q\"",
+         {false, 2, L"a.db", L"", L"", L"x.exe -o /open \"-bd q\""}},
+        {L"quillet.exe -- /BSa.db", {false, 8, L"", L"", L"", L"/BSa.db"}},
+        {L"quillet.exe -- -- -o", {false, 8, L"", L"", L"", L"-- -o"}},
+        // After the target "--" is a parameter, and switches still count.
+        {L"quillet.exe x.exe -- -oc3", {false, 3, L"", L"", L"", L"x.exe --"}},
     };
     for (const auto& c : cases) {
         const TLoadedFields f = ReadLaunchLineForEditor(c.command);
@@ -191,7 +221,6 @@ TEST(ReadLaunchLineForEditor, DiffersFromTheLauncher)
         EXPECT_EQ(f.source, c.expected.source) << c.command;
         EXPECT_EQ(f.dest, c.expected.dest) << c.command;
         EXPECT_EQ(f.startupFolder, c.expected.startupFolder) << c.command;
-        EXPECT_EQ(f.startupFolderRead, c.expected.startupFolderRead) << c.command;
         EXPECT_EQ(f.target, c.expected.target) << c.command;
     }
 }
@@ -201,24 +230,6 @@ TEST(ReadLaunchLineForEditor, ArgumentsPastTheBoundSplit)
     const std::wstring longArg(5000, L'p');
     const TLoadedFields f = ReadLaunchLineForEditor(L"quillet.exe x.exe " + longArg);
     EXPECT_EQ(f.target, L"x.exe " + std::wstring(4096, L'p') + L" " + std::wstring(904, L'p'));
-}
-
-TEST(PathParts, FolderAndFileName)
-{
-    const struct {
-        std::wstring path, folder, name;
-    } cases[] = {
-        {L"C:\\Apps\\ledger.exe", L"C:\\Apps\\", L"ledger.exe"},
-        {L"C:ledger.exe", L"C:", L"ledger.exe"},
-        {L"ledger.exe", L"", L"ledger.exe"},
-        {L"C:\\Apps\\", L"C:\\Apps\\", L""},
-        {L"\\\\srv\\share\\a.db", L"\\\\srv\\share\\", L"a.db"},
-        {L"", L"", L""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ExtractFilePath(c.path), c.folder) << c.path;
-        EXPECT_EQ(ExtractFileName(c.path), c.name) << c.path;
-    }
 }
 
 TEST(PathParts, DefaultStartupFolder)

@@ -42,6 +42,24 @@ TEST(QuoteIfNeeded, EnclosesUnlessEmptyOrAlreadyEnclosed)
         EXPECT_EQ(QuoteIfNeeded(c.value, c.quote), c.expected) << "value: " << c.value;
 }
 
+TEST(QuoteIfBlank, QuotesOnlyValuesWithABlank)
+{
+    const struct {
+        std::wstring value, expected;
+    } cases[] = {
+        {L"C:\\Apps\\x.exe", L"C:\\Apps\\x.exe"},
+        {L"C:\\My Apps\\x.exe", L"\"C:\\My Apps\\x.exe\""},
+        {L"\"C:\\My Apps\\x.exe\"", L"\"C:\\My Apps\\x.exe\""},
+        {L"a \"b\"", L"\"a \"\"b\"\"\""},
+        // A tab is no blank here; a quote without a blank stays bare.
+        {L"a\tb", L"a\tb"},
+        {L"say\"hi", L"say\"hi"},
+        {L"", L""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QuoteIfBlank(c.value), c.expected) << "value: " << c.value;
+}
+
 struct SplitCase {
     std::wstring text;
     std::vector<std::wstring> tokens;

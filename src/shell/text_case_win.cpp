@@ -1,4 +1,4 @@
-#include "launcher/text_case.h"
+#include "shell/text_utils.h"
 
 #include <windows.h>
 
@@ -39,11 +39,6 @@ std::wstring LowerCaseText(std::wstring_view text)
 std::wstring UpperCaseText(std::wstring_view text)
 {
     return MapCase(text, LCMAP_UPPERCASE);
-}
-
-bool SameTextIgnoringCase(std::wstring_view a, std::wstring_view b)
-{
-    return LowerCaseText(a) == LowerCaseText(b);
 }
 
 } // namespace quillet

@@ -1,6 +1,6 @@
 // Native builds: the C library's Unicode character mapping stands in for the platform's. The
 // process locale is left alone; a UTF-8 character-type locale is asked for by name.
-#include "launcher/text_case.h"
+#include "shell/text_utils.h"
 
 #include <cwctype>
 #include <locale.h>
@@ -43,11 +43,6 @@ std::wstring UpperCaseText(std::wstring_view text)
     for (auto& c : result)
         c = Upper(c);
     return result;
-}
-
-bool SameTextIgnoringCase(std::wstring_view a, std::wstring_view b)
-{
-    return LowerCaseText(a) == LowerCaseText(b);
 }
 
 } // namespace quillet

@@ -1,0 +1,59 @@
+#pragma once
+// The one way the program replaces a file the user may need (a copy, the .bak, the data file on a
+// restore, the settings file): the new bytes go under a short temporary name in the receiving
+// folder, are flushed to disk, and are put in place with one replace. Windows only.
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+
+namespace quillet {
+
+// The path made absolute against the current folder; the path itself when that fails.
+std::wstring AbsolutePath(const std::wstring& path);
+
+// Deletes a file, read-only, hidden and system ones included; a file that stays keeps its
+// attributes. The last error is the deletion's.
+bool DeleteFileForce(const std::wstring& path);
+
+// A new version of one file. An uncommitted staged file removes its temporary file when it dies.
+// Every failing call returns false with the failing step's error code as the thread's last error
+// and removes the temporary file; nothing else is changed.
+class TStagedFile {
+public:
+    explicit TStagedFile(const std::wstring& target);
+    ~TStagedFile();
+    TStagedFile(const TStagedFile&) = delete;
+    TStagedFile& operator=(const TStagedFile&) = delete;
+
+    const std::wstring& TargetPath() const { return target_; }
+    const std::wstring& TemporaryPath() const { return temp_; }
+
+    // Copies source into the temporary file with CopyFileExW; progress and data go to it. A routine
+    // that cancels makes the call fail with ERROR_REQUEST_ABORTED. The copy keeps the source's
+    // attributes and times.
+    bool CopyFrom(const std::wstring& source, LPPROGRESS_ROUTINE progress = nullptr, void* data = nullptr);
+    // Writes these bytes as the whole temporary file.
+    bool WriteAll(const void* bytes, std::size_t size);
+    // Puts the temporary file's data on disk, so that nothing older is given up for data that a
+    // power cut could still take.
+    bool Flush();
+    // Replaces the target with the temporary file (replace existing, write-through). Read-only,
+    // hidden and system are taken off the old target first and given back if the move fails.
+    bool Commit();
+    // Removes the temporary file; the caller's last error stays.
+    void Discard();
+
+private:
+    bool Fail();
+
+    std::wstring target_;
+    std::wstring temp_;
+    bool written_ = false;
+};
+
+// Removes the program's temporary files in the folder whose owning process has ended; one whose
+// process still runs, or whose owner cannot be told, stays. The caller's last error stays.
+void RemoveLeftovers(const std::wstring& folder);
+
+} // namespace quillet

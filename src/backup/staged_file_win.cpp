@@ -1,0 +1,237 @@
+#include "backup/staged_file.h"
+
+#include "backup/temp_name.h"
+#include "shell/path_parts.h"
+
+#include <atomic>
+#include <vector>
+
+namespace quillet {
+namespace {
+
+constexpr DWORD kBlockingAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+// Takes read-only, hidden and system away so that the file can be replaced, written or deleted;
+// the old attributes come back through Restore when the step fails.
+class TAttributeClearance {
+public:
+    explicit TAttributeClearance(const std::wstring& path) : path_(path)
+    {
+        const DWORD attr = GetFileAttributesW(path.c_str());
+        if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_DIRECTORY) || !(attr & kBlockingAttributes))
+            return;
+        if (SetFileAttributesW(path.c_str(), attr & ~kBlockingAttributes))
+            old_ = attr;
+    }
+    TAttributeClearance(const TAttributeClearance&) = delete;
+    TAttributeClearance& operator=(const TAttributeClearance&) = delete;
+
+    void Restore()
+    {
+        if (old_ != INVALID_FILE_ATTRIBUTES)
+            SetFileAttributesW(path_.c_str(), old_);
+        old_ = INVALID_FILE_ATTRIBUTES;
+    }
+
+private:
+    std::wstring path_;
+    DWORD old_ = INVALID_FILE_ATTRIBUTES;
+};
+
+class TFileHandle {
+public:
+    explicit TFileHandle(HANDLE h) : h_(h) {}
+    ~TFileHandle()
+    {
+        if (h_ != INVALID_HANDLE_VALUE)
+            CloseHandle(h_);
+    }
+    TFileHandle(const TFileHandle&) = delete;
+    TFileHandle& operator=(const TFileHandle&) = delete;
+    HANDLE Get() const { return h_; }
+    bool Valid() const { return h_ != INVALID_HANDLE_VALUE; }
+    // Closing is part of writing: its error counts.
+    bool Close()
+    {
+        const HANDLE h = h_;
+        h_ = INVALID_HANDLE_VALUE;
+        return CloseHandle(h) != FALSE;
+    }
+
+private:
+    HANDLE h_;
+};
+
+bool ProcessHasEnded(DWORD processId)
+{
+    if (processId == GetCurrentProcessId())
+        return false;
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process)
+        // No such process; any other refusal (access denied) means it exists.
+        return GetLastError() == ERROR_INVALID_PARAMETER;
+    DWORD code = STILL_ACTIVE;
+    const bool ended = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+    CloseHandle(process);
+    return ended;
+}
+
+// The handle is closed before the caller removes a partial file: an open file cannot be deleted.
+bool WriteWhole(const std::wstring& path, const void* bytes, std::size_t size)
+{
+    TFileHandle file(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid())
+        return false;
+    const auto* at = static_cast<const char*>(bytes);
+    while (size > 0) {
+        const DWORD chunk = size > 0x10000000 ? 0x10000000 : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!WriteFile(file.Get(), at, chunk, &written, nullptr))
+            return false;
+        if (written == 0) {
+            SetLastError(ERROR_WRITE_FAULT);
+            return false;
+        }
+        at += written;
+        size -= written;
+    }
+    return file.Close();
+}
+
+bool FlushWhole(const std::wstring& path)
+{
+    TFileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file.Valid() && FlushFileBuffers(file.Get()) && file.Close();
+}
+
+} // namespace
+
+std::wstring AbsolutePath(const std::wstring& path)
+{
+    if (path.empty())
+        return path;
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+        if (n == 0)
+            return path;
+        if (n < buffer.size())
+            return std::wstring(buffer.data(), n);
+        buffer.resize(n + 1);
+    }
+}
+
+bool DeleteFileForce(const std::wstring& path)
+{
+    TAttributeClearance clearance(path);
+    if (DeleteFileW(path.c_str()))
+        return true;
+    const DWORD error = GetLastError();
+    clearance.Restore();
+    SetLastError(error);
+    return false;
+}
+
+TStagedFile::TStagedFile(const std::wstring& target) : target_(AbsolutePath(target))
+{
+    static std::atomic<std::uint32_t> serial{0};
+    temp_ = ExtractFilePath(target_) + TemporaryFileName(GetCurrentProcessId(), serial++);
+}
+
+TStagedFile::~TStagedFile()
+{
+    Discard();
+}
+
+bool TStagedFile::Fail()
+{
+    Discard();
+    return false;
+}
+
+void TStagedFile::Discard()
+{
+    const DWORD error = GetLastError();
+    // Also after a failed write: a full disk leaves the partial file behind.
+    if (GetFileAttributesW(temp_.c_str()) != INVALID_FILE_ATTRIBUTES)
+        DeleteFileForce(temp_);
+    written_ = false;
+    SetLastError(error);
+}
+
+bool TStagedFile::CopyFrom(const std::wstring& source, LPPROGRESS_ROUTINE progress, void* data)
+{
+    // A leftover of an ended process that had this id and serial is ours to replace.
+    Discard();
+    if (!CopyFileExW(source.c_str(), temp_.c_str(), progress, data, nullptr, 0))
+        return Fail();
+    written_ = true;
+    return true;
+}
+
+bool TStagedFile::WriteAll(const void* bytes, std::size_t size)
+{
+    Discard();
+    if (!WriteWhole(temp_, bytes, size))
+        return Fail();
+    written_ = true;
+    return true;
+}
+
+bool TStagedFile::Flush()
+{
+    if (!written_) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return Fail();
+    }
+    // A copy of a read-only data file is read-only itself: open it for writing meanwhile.
+    TAttributeClearance clearance(temp_);
+    const bool flushed = FlushWhole(temp_);
+    const DWORD error = GetLastError();
+    clearance.Restore();
+    SetLastError(error);
+    return flushed || Fail();
+}
+
+bool TStagedFile::Commit()
+{
+    if (!written_) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return Fail();
+    }
+    TAttributeClearance clearance(target_);
+    if (!MoveFileExW(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        clearance.Restore();
+        SetLastError(error);
+        return Fail();
+    }
+    // The temporary name is gone with the move; Discard finds nothing there.
+    written_ = false;
+    return true;
+}
+
+void RemoveLeftovers(const std::wstring& folder)
+{
+    const DWORD error = GetLastError();
+    std::wstring base = folder;
+    if (!base.empty() && base.back() != L'\\' && base.back() != L':')
+        base += L'\\';
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((base + kTemporaryFilePattern).c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                continue;
+            const auto owner = TemporaryFileOwner(found.cFileName);
+            if (owner && ProcessHasEnded(*owner))
+                DeleteFileForce(base + found.cFileName);
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    SetLastError(error);
+}
+
+} // namespace quillet

@@ -1,0 +1,32 @@
+#pragma once
+// The recent list in the settings file: where the file lives, which lines a start looks at, and how
+// a close writes the list. Portable.
+#include "editor/ini_text.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace quillet {
+
+inline constexpr wchar_t kSettingsFolderName[] = L"Quillet";
+inline constexpr wchar_t kSettingsFileName[] = L"Config.ini";
+inline constexpr wchar_t kRecentSection[] = L"Recent";
+// A start looks at this many lines of the section at most, whether or not their files exist.
+inline constexpr std::size_t kRecentLinesExamined = 25;
+
+// The settings folder under the application-data folder (given with its trailing backslash), and
+// the file in it; both empty when there is no application-data folder.
+std::wstring SettingsFolderIn(const std::wstring& appData);
+std::wstring SettingsFileIn(const std::wstring& appData);
+
+// The lines of the recent section that a start examines, in file order. A line holding a zero
+// character names no file and is left out (it still counts as examined).
+std::vector<std::wstring> RecentLinesToExamine(const TIniDocument& document);
+
+// The close: the recent section is removed and made again, after all other sections, from the
+// list top to bottom. An entry equal to an earlier one ignoring case (by upper-casing) takes that
+// line's place, spelled as the later entry; an empty list leaves no section.
+void StoreRecentList(TIniDocument& document, const std::vector<std::wstring>& recent);
+
+} // namespace quillet

@@ -1,0 +1,22 @@
+#pragma once
+// Path parts, the one home for them. Paths are plain strings with the backslash as separator; a path's
+// folder part is the text up to and including its last backslash or colon, its file-name part the rest.
+// Portable.
+#include <string>
+
+namespace quillet {
+
+std::wstring ExtractFilePath(const std::wstring& path);
+std::wstring ExtractFileName(const std::wstring& path);
+// The folder part without one final backslash: "C:\a\b.db" gives "C:\a", "C:\b.db" and "C:b.db" give "C:".
+std::wstring ParentFolder(const std::wstring& path);
+// The folder with one backslash at its end (an empty folder gives "\").
+std::wstring WithFinalBackslash(const std::wstring& folder);
+
+// The text from the last full stop to the end, when no backslash or colon follows that full stop;
+// otherwise empty.
+std::wstring FileExtension(const std::wstring& path);
+// The path without its last extension (as above).
+std::wstring WithoutExtension(const std::wstring& path);
+
+} // namespace quillet

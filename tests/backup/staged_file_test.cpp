@@ -1,0 +1,197 @@
+#include "backup/staged_file.h"
+#include "backup/temp_name.h"
+#include "file_fixture.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace quillet {
+namespace {
+
+class StagedFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        root_ = std::wstring(temp) + UniqueName(L"quillet-stg-");
+        ASSERT_TRUE(CreateDirectoryW(root_.c_str(), nullptr));
+        source_ = root_ + L"\\source.db";
+        target_ = root_ + L"\\target.db";
+        WriteAll(source_, "new data");
+        WriteAll(target_, "old data");
+    }
+    void TearDown() override { RemoveTree(root_); }
+
+    std::vector<std::wstring> Folder() const { return Names(root_); }
+
+    std::wstring root_, source_, target_;
+};
+
+TEST_F(StagedFile, CopyFlushCommitReplacesTheTargetAndLeavesNothingElse)
+{
+    TStagedFile staged(target_);
+    const std::wstring name = staged.TemporaryPath().substr(root_.size() + 1);
+    EXPECT_EQ(staged.TemporaryPath(), root_ + L"\\" + name);
+    EXPECT_EQ(TemporaryFileOwner(name), GetCurrentProcessId());
+
+    ASSERT_TRUE(staged.CopyFrom(source_));
+    EXPECT_EQ(ReadAll(staged.TemporaryPath()), "new data");
+    EXPECT_EQ(ReadAll(target_), "old data");
+    ASSERT_TRUE(staged.Flush());
+    ASSERT_TRUE(staged.Commit());
+    EXPECT_EQ(ReadAll(target_), "new data");
+    EXPECT_EQ(Folder(), (std::vector<std::wstring>{L"source.db", L"target.db"}));
+}
+
+TEST_F(StagedFile, WrittenBytesReplaceAHiddenTarget)
+{
+    ASSERT_TRUE(SetFileAttributesW(target_.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    TStagedFile staged(target_);
+    const std::string bytes = "[Recent]\r\nC:\\a.lnk\r\n\r\n";
+    ASSERT_TRUE(staged.WriteAll(bytes.data(), bytes.size()));
+    ASSERT_TRUE(staged.Flush());
+    ASSERT_TRUE(staged.Commit());
+    EXPECT_EQ(ReadAll(target_), bytes);
+    EXPECT_EQ(Folder(), (std::vector<std::wstring>{L"source.db", L"target.db"}));
+}
+
+TEST_F(StagedFile, UncommittedTemporaryFileGoesWithTheObject)
+{
+    {
+        TStagedFile staged(target_);
+        ASSERT_TRUE(staged.CopyFrom(source_));
+        ASSERT_TRUE(Exists(staged.TemporaryPath()));
+    }
+    EXPECT_EQ(Folder(), (std::vector<std::wstring>{L"source.db", L"target.db"}));
+    EXPECT_EQ(ReadAll(target_), "old data");
+}
+
+TEST_F(StagedFile, FailedReplaceKeepsTheTargetAndItsError)
+{
+    const std::wstring folderTarget = root_ + L"\\folder";
+    ASSERT_TRUE(CreateDirectoryW(folderTarget.c_str(), nullptr));
+    TStagedFile staged(folderTarget);
+    ASSERT_TRUE(staged.CopyFrom(source_));
+    SetLastError(0);
+    EXPECT_FALSE(staged.Commit());
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(Folder(), (std::vector<std::wstring>{L"folder\\", L"source.db", L"target.db"}));
+}
+
+TEST_F(StagedFile, MissingSourceFailsWithItsError)
+{
+    TStagedFile staged(target_);
+    SetLastError(0);
+    EXPECT_FALSE(staged.CopyFrom(root_ + L"\\missing.db"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(staged.Commit());
+    EXPECT_EQ(ReadAll(target_), "old data");
+    EXPECT_EQ(Folder(), (std::vector<std::wstring>{L"source.db", L"target.db"}));
+}
+
+TEST_F(StagedFile, RelativeTargetIsMadeAbsoluteAtOnce)
+{
+    wchar_t before[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, before);
+    ASSERT_TRUE(SetCurrentDirectoryW(root_.c_str()));
+    TStagedFile staged(L"target.db");
+    SetCurrentDirectoryW(before);
+    EXPECT_EQ(staged.TargetPath(), root_ + L"\\target.db");
+    ASSERT_TRUE(staged.CopyFrom(source_));
+    ASSERT_TRUE(staged.Flush());
+    ASSERT_TRUE(staged.Commit());
+    EXPECT_EQ(ReadAll(target_), "new data");
+}
+
+TEST_F(StagedFile, FullDiskKeepsTheOldFileWhole)
+{
+    wchar_t tiny[MAX_PATH];
+    if (!GetEnvironmentVariableW(L"QUILLET_TINY_DISK", tiny, MAX_PATH) ||
+        GetDiskFreeSpaceExW(tiny, nullptr, nullptr, nullptr) == FALSE)
+        GTEST_SKIP() << "no tiny disk mounted (the harness mounts a 64 KiB tmpfs when run as root)";
+    ULARGE_INTEGER total{};
+    GetDiskFreeSpaceExW(tiny, nullptr, &total, nullptr);
+    if (total.QuadPart > 1024 * 1024)
+        GTEST_SKIP() << "the tiny disk is not mounted";
+    const std::wstring folder = std::wstring(tiny) + L"\\" + UniqueName(L"stg-");
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring target = folder + L"\\Config.ini";
+    WriteAll(target, "[Recent]\r\nold\r\n\r\n");
+    const std::string big(256 * 1024, 'x');
+    TStagedFile staged(target);
+    SetLastError(0);
+    EXPECT_FALSE(staged.WriteAll(big.data(), big.size()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    EXPECT_EQ(ReadAll(target), "[Recent]\r\nold\r\n\r\n");
+    EXPECT_EQ(Names(folder), (std::vector<std::wstring>{L"Config.ini"}));
+    RemoveTree(folder);
+}
+
+// A process that runs until the test ends it.
+struct Sleeper {
+    PROCESS_INFORMATION pi{};
+    Sleeper()
+    {
+        STARTUPINFOW si{};
+        si.cb = sizeof(si);
+        wchar_t cmd[] = L"cmd.exe /c exit";
+        if (!CreateProcessW(nullptr, cmd, nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si, &pi))
+            pi = {};
+    }
+    ~Sleeper()
+    {
+        if (pi.hProcess) {
+            TerminateProcess(pi.hProcess, 0);
+            WaitForSingleObject(pi.hProcess, 5000);
+            CloseHandle(pi.hThread);
+            CloseHandle(pi.hProcess);
+        }
+    }
+};
+
+DWORD EndedProcessId()
+{
+    STARTUPINFOW si{};
+        si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    wchar_t cmd[] = L"cmd.exe /c exit";
+    if (!CreateProcessW(nullptr, cmd, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+        return 0;
+    WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return pi.dwProcessId;
+}
+
+TEST_F(StagedFile, LeftoversOfEndedProcessesOnlyAreRemoved)
+{
+    Sleeper running;
+    ASSERT_NE(running.pi.dwProcessId, 0u);
+    const DWORD ended = EndedProcessId();
+    ASSERT_NE(ended, 0u);
+
+    const std::wstring deadTemp = TemporaryFileName(ended, 3);
+    const std::wstring deadReadOnly = TemporaryFileName(ended, 4);
+    const std::wstring runningTemp = TemporaryFileName(running.pi.dwProcessId, 0);
+    const std::wstring ownTemp = TemporaryFileName(GetCurrentProcessId(), 0x7777);
+    for (const auto& n : {deadTemp, deadReadOnly, runningTemp, ownTemp, std::wstring(L"~qtnotours.txt")})
+        WriteAll(root_ + L"\\" + n, "partial");
+    ASSERT_TRUE(SetFileAttributesW((root_ + L"\\" + deadReadOnly).c_str(), FILE_ATTRIBUTE_READONLY));
+
+    SetLastError(1234);
+    RemoveLeftovers(root_);
+    EXPECT_EQ(GetLastError(), 1234u);
+
+    std::vector<std::wstring> expected{runningTemp, ownTemp, L"~qtnotours.txt", L"source.db", L"target.db"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Folder(), expected);
+}
+
+} // namespace
+} // namespace quillet
