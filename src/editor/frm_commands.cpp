@@ -6,17 +6,6 @@ namespace quillet {
 // Not wired yet: the recent list is not written to a settings file.
 void TfrmQuillet::FormClose() {}
 
-// Not wired yet: the property sheet of the shortcut.
-void TfrmQuillet::acSEditExecute() {}
-
-// Not wired yet: backup now, and the list of stored copies.
-void TfrmQuillet::acBackupExecute() {}
-void TfrmQuillet::acRestoreExecute() {}
-void TfrmQuillet::miRestoreClick(int) {}
-
-// Not wired yet: starting the target.
-void TfrmQuillet::acRunExecute() {}
-
 // Not wired yet: the field pickers.
 void TfrmQuillet::sbBSrcClick() {}
 void TfrmQuillet::sbBDestClick() {}
