@@ -6,6 +6,9 @@
 
 namespace quillet {
 
+// Creates a folder with every missing parent. Relative paths are taken from the current folder.
+bool ForceFolders(std::wstring folder);
+
 bool SimpleBackup(const std::wstring& dataFile, std::wstring& copyPath, const std::wstring& dest, bool checkOnly);
 // With list: adds the stored copies to it (each at the top) and touches no file.
 bool BackupFileEx(const std::wstring& dataFile, std::wstring& copyPath, int backupCount, const std::wstring& dest,

@@ -8,9 +8,7 @@
 #include <windows.h>
 
 namespace quillet {
-namespace {
 
-// Creates a folder with every missing parent. Relative paths are taken from the current folder.
 bool ForceFolders(std::wstring folder)
 {
     while (folder.size() > 1 && folder.back() == L'\\')
@@ -28,6 +26,8 @@ bool ForceFolders(std::wstring folder)
     }
     return CreateDirectoryW(folder.c_str(), nullptr) || IsFolder(folder);
 }
+
+namespace {
 
 // The copy is written whole under a temporary name, flushed, and then moved over the old one, so
 // no copy is ever half-written, a failed copy leaves the one it was to replace as it was, and the

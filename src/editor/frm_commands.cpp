@@ -3,9 +3,6 @@
 
 namespace quillet {
 
-// Not wired yet: the recent list is not written to a settings file.
-void TfrmQuillet::FormClose() {}
-
 // Not wired yet: the property sheet of the shortcut.
 void TfrmQuillet::acSEditExecute() {}
 
@@ -16,11 +13,5 @@ void TfrmQuillet::miRestoreClick(int) {}
 
 // Not wired yet: starting the target.
 void TfrmQuillet::acRunExecute() {}
-
-// Not wired yet: the field pickers.
-void TfrmQuillet::sbBSrcClick() {}
-void TfrmQuillet::sbBDestClick() {}
-void TfrmQuillet::sbRTargetClick() {}
-void TfrmQuillet::sbRWorkDirClick() {}
 
 } // namespace quillet

@@ -88,6 +88,8 @@ void CALLBACK DialogScript::AnswerLater(HWND, UINT, UINT_PTR id, DWORD)
             seen.folder = folder;
     }
     const TAnswer& answer = self->pending_;
+    if (answer.before)
+        answer.before(dlg);
     if (answer.captureTo)
         SetCapture(answer.captureTo);
     if (!answer.fileName.empty()) {
@@ -145,6 +147,8 @@ void WriteFile(const std::wstring& path, const std::string& content)
 void FormTest::SetUp()
 {
     form_ = std::make_unique<TfrmQuillet>(GetModuleHandleW(nullptr));
+    settingsFolder_ = std::make_unique<TempFolder>();
+    form_->SetSettingsFile(settingsFolder_->Path(L"Config.ini"));
     ASSERT_TRUE(form_->Create());
 }
 
@@ -152,6 +156,7 @@ void FormTest::TearDown()
 {
     form_.reset();
     Pump(nullptr);
+    settingsFolder_.reset();
 }
 
 } // namespace quillet::test
