@@ -46,6 +46,29 @@ def timed(cmd):
     return time.perf_counter() - start
 
 
+def timed_start(cmd, record):
+    """Runs a launcher whose program is the start probe; returns (seconds from the launch to the probe's
+    start, seconds the launcher ran)."""
+    if record.exists():
+        record.unlink()
+    start_wall = time.time()
+    start = time.perf_counter()
+    subprocess.run(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   env=ENV, timeout=900, check=False)
+    ran = time.perf_counter() - start
+    for _ in range(600):
+        if record.exists():
+            break
+        time.sleep(0.01)
+    # The probe writes 100-ns ticks since 1601 from the same real-time clock as time.time().
+    ticks = int(record.read_text().strip())
+    return ticks / 1e7 - 11644473600 - start_wall, ran
+
+
+def load():
+    return "load average %.2f %.2f %.2f" % os.getloadavg()
+
+
 def interleave(variants, rounds):
     """variants: {name: (setup or None, command)}; returns {name: [seconds...]}"""
     times = {name: [] for name in variants}
@@ -69,10 +92,10 @@ def fill_copies(folder, name, count, payload):
         (folder / f"{name}.~{n}~").write_bytes(payload)
 
 
-def report(title, times, base, goal=None, lines=None):
+def report(title, times, base, goal=None, lines=None, loads=None):
     med = {k: statistics.median(v) for k, v in times.items()}
     lines.append(f"### {title}\n")
-    lines.append(f"runs per variant: {len(next(iter(times.values())))}\n")
+    lines.append(f"runs per variant: {len(next(iter(times.values())))}" + (f"; {loads}" if loads else "") + "\n")
     lines.append("| variant | median s | ratio to " + base + " |")
     lines.append("|---|---|---|")
     for k, m in med.items():
@@ -84,11 +107,13 @@ def report(title, times, base, goal=None, lines=None):
 
 
 def main():
-    which = set(sys.argv[1:]) or {"launch", "big", "many"}
+    which = set(sys.argv[1:]) or {"launch", "start", "durable", "many"}
     quillet = BUILD / "quillet.exe"
     noop = BUILD / "bench" / "bench_noop.exe"
     copyfile = BUILD / "bench" / "bench_copyfile.exe"
     floor = BUILD / "bench" / "bench_floor.exe"
+    durable = BUILD / "bench" / "bench_durable.exe"
+    probe = BUILD / "bench" / "bench_probe.exe"
     WORK.mkdir(parents=True, exist_ok=True)
     lines = []
 
@@ -116,6 +141,104 @@ def main():
         }, rounds=31)
         report("Unattended launch, 1 KB data file, numbered mode", times, "cmd /c same.cmd (copy, start)",
                "goal: quillet.exe / cmd <= 0.3", lines)
+
+    if "start" in which:
+        folder = WORK / "start"
+        clear_folder(folder)
+        record = folder / "probe.rec"
+        payload = os.urandom(1 << 20)
+        for label, size, rounds in (("1 KB", 1024, 21), ("100 MiB", 100 << 20, 11), ("1 GiB", 1 << 30, 7)):
+            data = folder / "data.db"
+            with open(data, "wb") as f:
+                if size < len(payload):
+                    f.write(payload[:size])
+                else:
+                    for _ in range(size // len(payload)):
+                        f.write(payload)
+            hist = folder / "hist"
+            # Two copies already there: every launch writes one and rotates one out after the start.
+            clear_folder(hist)
+            for n in (1, 2):
+                shutil.copyfile(data, hist / f"data.db.~{n}~")
+            bare_copy = folder / "bare.copy"
+
+            def bare_setup():
+                # The bare program writes a new file, as the launcher does under its temporary name.
+                if bare_copy.exists():
+                    bare_copy.unlink()
+                os.sync()
+
+            variants = {
+                "quillet.exe /OC2 (capture, start, then flush, move, rotate)":
+                    (os.sync, [WINE, str(quillet), "/OC2", "/BS" + winpath(data), "/BD" + winpath(hist),
+                               winpath(probe), winpath(record)]),
+                "bare CopyFileW + ShellExecuteExW":
+                    (bare_setup, [WINE, str(floor), winpath(data), winpath(bare_copy), winpath(probe),
+                                  winpath(record)]),
+            }
+            starts = {name: [] for name in variants}
+            runs = {name: [] for name in variants}
+            before = load()
+            for _ in range(rounds):
+                for name, (setup, cmd) in variants.items():
+                    setup()
+                    to_start, ran = timed_start(cmd, record)
+                    starts[name].append(to_start)
+                    runs[name].append(ran)
+            loads = f"{before} before, {load()} after"
+            report(f"From the launch to the program's start, {label} data file", starts,
+                   "bare CopyFileW + ShellExecuteExW",
+                   "goal for 100 MiB and more: quillet.exe / bare <= 1.05", lines, loads)
+            report(f"Whole launcher run (until it exits), {label} data file", runs,
+                   "bare CopyFileW + ShellExecuteExW", None, lines, loads)
+            names = sorted(p.name for p in hist.iterdir())
+            lines.append(f"\nhistory folder afterwards: {', '.join(names)}\n")
+        shutil.rmtree(folder)
+
+    if "durable" in which:
+        folder = WORK / "durable"
+        clear_folder(folder)
+        big = folder / "big.bin"
+        chunk = os.urandom(1 << 20)
+        with open(big, "wb") as f:
+            for _ in range(1024):
+                f.write(chunk)
+        new_copy = folder / "new.copy"
+        over_copy = folder / "over.copy"
+        shutil.copyfile(big, over_copy)
+        fresh = folder / "fresh"
+        simple = folder / "simple"
+        simple.mkdir()
+        shutil.copyfile(big, simple / "big.bin.bak")
+        rotating = folder / "rotating"
+        rotating.mkdir()
+        shutil.copyfile(big, rotating / "big.bin.~1~")
+
+        # Each run starts with nothing dirty in the page cache: otherwise it pays for writing back the
+        # gigabyte of the run before it.
+        def to_new():
+            if new_copy.exists():
+                new_copy.unlink()
+            clear_folder(fresh)
+            os.sync()
+
+        def backup(count, dest):
+            return [WINE, str(quillet), f"/O{count}", "/BS" + winpath(big), "/BD" + winpath(dest)]
+
+        before = load()
+        times = interleave({
+            "bare CopyFileW + FlushFileBuffers, new file": (to_new, [WINE, str(durable), winpath(big),
+                                                                   winpath(new_copy)]),
+            "quillet.exe /OC8, first copy (new file)": (to_new, backup("C8", fresh)),
+            "bare CopyFileW + FlushFileBuffers, over an existing file": (os.sync, [WINE, str(durable), winpath(big),
+                                                                                 winpath(over_copy)]),
+            "quillet.exe /OS, over the existing .bak": (os.sync, backup("S", simple)),
+            "quillet.exe /OC1, rotating (writes N+1, deletes N)": (os.sync, backup("C1", rotating)),
+        }, rounds=7)
+        report("Whole backup of a 1 GiB file, flushed", times, "bare CopyFileW + FlushFileBuffers, new file",
+               "goal: quillet.exe first copy / bare new file <= 1.05; quillet.exe over the .bak / bare over an "
+               "existing file <= 1.05", lines, f"{before} before, {load()} after")
+        shutil.rmtree(folder)
 
     if "big" in which:
         folder = WORK / "big"

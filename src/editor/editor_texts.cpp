@@ -1,5 +1,6 @@
 #include "editor/editor_texts.h"
 
+#include <initializer_list>
 #include <iterator>
 
 namespace quillet {
@@ -37,6 +38,122 @@ std::wstring AboutText()
         text += kLines[i];
     }
     return text;
+}
+
+} // namespace quillet
+
+// ---- The message boxes of Backup, Restore and Run ----
+namespace quillet {
+
+namespace {
+
+constexpr wchar_t kNewLine[] = L"\r\n";
+
+// Lines joined by CR LF.
+std::wstring Lines(std::initializer_list<std::wstring> lines)
+{
+    std::wstring text;
+    bool first = true;
+    for (const std::wstring& line : lines) {
+        if (!first)
+            text += kNewLine;
+        text += line;
+        first = false;
+    }
+    return text;
+}
+
+// A failure's text: the headline and its details, then the system's reason after an empty line.
+std::wstring WithReason(std::wstring text, const std::wstring& reason)
+{
+    return text + kNewLine + kNewLine + reason;
+}
+
+// The result boxes put two blanks after the arrow, the question one.
+std::wstring ResultArrow(const std::wstring& path)
+{
+    return L"->  " + path;
+}
+
+} // namespace
+
+TBoxText BackupSucceededBox(const std::wstring& source, const std::wstring& copy)
+{
+    return {Lines({L"Backup was successfully finished.", L"", source, ResultArrow(copy)}), TBoxKind::Information};
+}
+
+TBoxText BackupFailedBox(const std::wstring& source, const std::wstring& copy, const std::wstring& reason)
+{
+    const std::wstring shown = copy.empty() ? L"?" : copy;
+    return {WithReason(Lines({L"Backup failed.", L"", source, ResultArrow(shown)}), reason), TBoxKind::Warning};
+}
+
+TBoxText BackupCancelledBox(const std::wstring& source, const std::wstring& copy)
+{
+    return {Lines({L"Backup was cancelled.", L"", source, ResultArrow(copy), L"", L"No copy was written."}),
+            TBoxKind::Information};
+}
+
+TBoxText NothingToRestoreBox()
+{
+    return {L"Nothing to restore.", TBoxKind::Information};
+}
+
+TBoxText RestoreWithoutSourceBox()
+{
+    return {L"You have to specify \"Backup source\"!", TBoxKind::Warning};
+}
+
+TBoxText StoredCopyMissingBox(const std::wstring& copy)
+{
+    return {Lines({L"File not found!", L"", copy}), TBoxKind::Warning};
+}
+
+TBoxText RestoreQuestionBox(const std::wstring& copy, const std::wstring& dataFile)
+{
+    return {Lines({L"Do you really want to restore selected file?", L"", copy, L"-> " + dataFile}),
+            TBoxKind::Question};
+}
+
+TBoxText RestoreSucceededBox(const std::wstring& copy, const std::wstring& dataFile)
+{
+    return {Lines({L"Restore was successfully finished.", L"", copy, ResultArrow(dataFile)}),
+            TBoxKind::Information};
+}
+
+TBoxText RestoreFailedBox(const std::wstring& copy, const std::wstring& dataFile, const std::wstring& reason,
+                          bool previousInBin)
+{
+    std::wstring text = WithReason(Lines({L"Restore failed.", L"", copy, ResultArrow(dataFile)}), reason);
+    if (previousInBin)
+        text = WithReason(text, L"The previous data file is in the Recycle Bin: nothing is lost.");
+    return {text, TBoxKind::Warning};
+}
+
+TBoxText RestoreCancelledBox(const std::wstring& copy, const std::wstring& dataFile)
+{
+    return {Lines({L"Restore was cancelled.", L"", copy, ResultArrow(dataFile), L"", L"The data file was not changed."}),
+            TBoxKind::Information};
+}
+
+TBoxText RunCannotExecuteBox(const std::wstring& program, const std::wstring& params)
+{
+    return {L"Cannot execute!" + std::wstring(kNewLine) + kNewLine + program + L" " + params, TBoxKind::Warning};
+}
+
+TBoxText RunFailedBox(const std::wstring& program, const std::wstring& params, const std::wstring& reason)
+{
+    return {WithReason(RunCannotExecuteBox(program, params).text, reason), TBoxKind::Warning};
+}
+
+std::wstring ProgressFromLine(const std::wstring& from)
+{
+    return L"Copying " + from;
+}
+
+std::wstring ProgressToLine(const std::wstring& to)
+{
+    return L"to " + to;
 }
 
 } // namespace quillet

@@ -28,3 +28,41 @@ std::wstring DialogFilter(const wchar_t* filter);
 std::wstring AboutText();
 
 } // namespace quillet
+
+// ---- The message boxes of Backup, Restore and Run ----
+namespace quillet {
+
+// How a box looks: information (OK), warning (OK), or the one question (warning, Yes and No, Yes default).
+enum class TBoxKind { Information, Warning, Question };
+struct TBoxText {
+    std::wstring text;
+    TBoxKind kind;
+};
+
+// Backup: the copy's path is "?" when none was named.
+TBoxText BackupSucceededBox(const std::wstring& source, const std::wstring& copy);
+TBoxText BackupFailedBox(const std::wstring& source, const std::wstring& copy, const std::wstring& reason);
+TBoxText BackupCancelledBox(const std::wstring& source, const std::wstring& copy);
+// Restore.
+TBoxText NothingToRestoreBox();
+TBoxText RestoreWithoutSourceBox();
+TBoxText StoredCopyMissingBox(const std::wstring& copy);
+TBoxText RestoreQuestionBox(const std::wstring& copy, const std::wstring& dataFile);
+TBoxText RestoreSucceededBox(const std::wstring& copy, const std::wstring& dataFile);
+// previousInBin: the data file went to the Recycle Bin before the last step failed.
+TBoxText RestoreFailedBox(const std::wstring& copy, const std::wstring& dataFile, const std::wstring& reason,
+                          bool previousInBin);
+TBoxText RestoreCancelledBox(const std::wstring& copy, const std::wstring& dataFile);
+// Run: the short box when nothing was started, the long one with the shell's reason.
+TBoxText RunCannotExecuteBox(const std::wstring& program, const std::wstring& params);
+TBoxText RunFailedBox(const std::wstring& program, const std::wstring& params, const std::wstring& reason);
+
+// The progress window of a long copy.
+inline constexpr wchar_t kProgressBackupTitle[] = L"Backup";
+inline constexpr wchar_t kProgressRestoreTitle[] = L"Restore";
+inline constexpr wchar_t kProgressCancel[] = L"Cancel";
+// "Copying <from>" and "to <to>".
+std::wstring ProgressFromLine(const std::wstring& from);
+std::wstring ProgressToLine(const std::wstring& to);
+
+} // namespace quillet

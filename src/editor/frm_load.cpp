@@ -55,9 +55,9 @@ void TfrmQuillet::LoadLink(const std::wstring& fileName)
     const std::wstring command = Trim(QuoteIfBlank(FLinkInfo.Path) + L" " + FLinkInfo.Arguments);
     if (IsOwnTarget(FLinkInfo.Path, RunningProgramPath())) {
         const TLoadedFields fields = ReadLaunchLineForEditor(command);
+        // Every numbered "/O" sets the spinner, also one that a later "/OS" follows.
         SetSimpleBackup(fields.simple);
-        if (!fields.simple)
-            SetCountPosition(fields.count);
+        SetCountPosition(fields.count);
         SetText(TCtl::edBSrc, fields.source);
         SetText(TCtl::edBDest, fields.dest);
         SetText(TCtl::edRWorkDir, fields.startupFolder);

@@ -26,6 +26,22 @@ constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 constexpr COLORREF kStripTop = RGB(0xF9, 0xF8, 0xF5);
 constexpr COLORREF kStripBottom = RGB(0xEC, 0xE9, 0xE2);
 
+// The application's hidden window has no object behind it: the system's default procedure serves it.
+void RegisterHiddenClass()
+{
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW existing{};
+    existing.cbSize = sizeof(existing);
+    if (GetClassInfoExW(instance, kHiddenClass, &existing))
+        return;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &DefWindowProcW;
+    wc.hInstance = instance;
+    wc.lpszClassName = kHiddenClass;
+    RegisterClassExW(&wc);
+}
+
 // Which action a control shows.
 struct TActionLink {
     TCtl control;
@@ -87,7 +103,8 @@ RECT ToRect(const TRect& r)
     return {r.x, r.y, r.x + r.w, r.y + r.h};
 }
 
-// Menu captions show '&' as a mnemonic mark; the editor's captions are plain text.
+} // namespace
+
 std::wstring MenuText(const std::wstring& caption)
 {
     std::wstring out;
@@ -98,8 +115,6 @@ std::wstring MenuText(const std::wstring& caption)
     }
     return out;
 }
-
-} // namespace
 
 std::wstring RunningProgramPath()
 {
@@ -140,7 +155,7 @@ bool TfrmQuillet::Create()
                              ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
     RegisterClassOnce(kFormClass, 0, nullptr, LoadCursorW(nullptr, IDC_ARROW));
-    RegisterClassOnce(kHiddenClass, 0, nullptr, nullptr);
+    RegisterHiddenClass();
 
     // The application's hidden window: never shown, it swallows the mouse while it holds the capture.
     hidden_.Reset(CreateWindowExW(WS_EX_TOOLWINDOW, kHiddenClass, kAppTitle, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
@@ -158,13 +173,14 @@ bool TfrmQuillet::Create()
         dpi_ = actual;
         FitClientArea(nullptr);
     }
-    if (const HICON big = static_cast<HICON>(LoadImageW(resources_, MAKEINTRESOURCEW(IDI_QUILLET), IMAGE_ICON,
-                                                        GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0)))
-        SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
-    if (const HICON small =
-            static_cast<HICON>(LoadImageW(resources_, MAKEINTRESOURCEW(IDI_QUILLET), IMAGE_ICON,
-                                          GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)))
-        SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+    bigIcon_.reset(static_cast<HICON>(LoadImageW(resources_, MAKEINTRESOURCEW(IDI_QUILLET), IMAGE_ICON,
+                                                 GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0)));
+    smallIcon_.reset(static_cast<HICON>(LoadImageW(resources_, MAKEINTRESOURCEW(IDI_QUILLET), IMAGE_ICON,
+                                                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)));
+    if (bigIcon_)
+        SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
+    if (smallIcon_)
+        SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
 
     background_.Reset(CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT)));
     pilActionsHot_.Load(resources_, IDR_PICTURE_FIRST, QUILLET_PICTURE_COUNT, ScaleToDpi(kPictureSize, dpi_));
@@ -556,7 +572,15 @@ void TfrmQuillet::OnCommand(int id, int code)
         Startmenuallusers1Click();
         return;
     }
-    if (id < kCmdControlFirst || id >= kCmdControlFirst + kControlCount || code != BN_CLICKED)
+    if (id < kCmdControlFirst || id >= kCmdControlFirst + kControlCount)
+        return;
+    // Text put into a field by another program (WM_SETTEXT from an automation tool) posts
+    // nothing, so the idle update would not see it until the next input: update at once.
+    if (code == EN_CHANGE) {
+        UpdateActions();
+        return;
+    }
+    if (code != BN_CLICKED)
         return;
     const TCtl control = static_cast<TCtl>(id - kCmdControlFirst);
     if (control == TCtl::rbBOne || control == TCtl::rbBCount)
@@ -649,6 +673,13 @@ LRESULT TfrmQuillet::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         OnCommand(LOWORD(wParam), HIWORD(wParam));
         return 0;
+    case WM_SETCURSOR:
+        // A copy lets messages through while it runs; the window keeps the hourglass meanwhile.
+        if (FBusy) {
+            SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+            return TRUE;
+        }
+        break;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_KEYMENU && lParam == 0 && swallowKeyMenu_) {
             swallowKeyMenu_ = false;

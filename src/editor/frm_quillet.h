@@ -2,6 +2,7 @@
 // TfrmQuillet: the editor's one window. Its controls come from the control table, its commands from
 // the action table; handlers are named after the action or the control and event.
 #include "editor/actions.h"
+#include "editor/editor_texts.h"
 #include "editor/file_dialog.h"
 #include "editor/form_layout.h"
 #include "editor/glow_button.h"
@@ -132,6 +133,14 @@ public:
     void sbRWorkDirClick();
     void miRestoreClick(int restoreIndex);
 
+    // Backup, Restore, Run and Properties.
+    // The backup count: 0 for the simple copy, otherwise the spinner's position.
+    int BackupCount() const;
+    // What the last Restore command put into pumRestore, in menu order.
+    const std::vector<std::wstring>& RestoreItems() const { return FRestoreItems; }
+    // A message box owned by the window, captioned "Quillet"; the button pressed.
+    int ShowBox(const TBoxText& box);
+
 protected:
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
@@ -172,6 +181,9 @@ private:
     UniqueBrush background_;
     PictureList pilActionsHot_;
     UniqueIcon icon_;
+    // The window's own icons, for the title bar and the task bar: the window only borrows them.
+    UniqueIcon bigIcon_;
+    UniqueIcon smallIcon_;
     std::vector<std::wstring> recent_;
     std::optional<std::wstring> settingsFile_;
     bool composition_ = false;
@@ -185,9 +197,16 @@ private:
     std::wstring FLinkFile;
     TLinkInfo FLinkInfo;
     bool FReloadOnActivate = false;
+
+    // Backup, Restore and Run.
+    std::vector<std::wstring> FRestoreItems;
+    bool FBusy = false; // a copy runs: the window shows the hourglass
+    friend class TBusyCursor;
 };
 
 // The full path of the running program file.
 std::wstring RunningProgramPath();
+// A menu caption that shows the text as it stands: each '&' doubled, so none becomes a mnemonic.
+std::wstring MenuText(const std::wstring& caption);
 
 } // namespace quillet

@@ -55,6 +55,8 @@ public:
     void SetArrowVisible(bool visible);
     bool ArrowVisible() const { return arrowVisible_; }
     void SetChecked(bool checked);
+    // Drops the menu down from the lower-left corner; the button looks pressed until it closes.
+    void DropDown() { DropMenu(); }
     // The hint window that shows this button's hint: kept out of the way of the drop-down menu.
     void SetTooltip(HWND tooltip) { tooltip_ = tooltip; }
     void SetDpi(int dpi);

@@ -46,6 +46,9 @@ LRESULT CALLBACK TWindow::WndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPar
     TWindow* self = nullptr;
     if (msg == WM_NCCREATE) {
         self = static_cast<TWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        // A window of this class made without its object is refused: CreateWindowEx returns null.
+        if (!self)
+            return FALSE;
         self->wnd_ = wnd;
         SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     } else {

@@ -41,7 +41,7 @@ std::wstring ComposeLaunchLine(const TLaunchFields& fields);
 // The loader's reading of a shortcut (the editor): switches are read only for an own shortcut.
 struct TLoadedFields {
     bool simple = false;
-    int count = 8; // handed to the spinner as it stands, not raised to 1
+    int count = 8; // the last numbered "/O", kept when a later "/OS" selects the simple copy; not raised to 1
     std::wstring source;
     std::wstring dest;
     std::wstring startupFolder;

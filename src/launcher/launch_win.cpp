@@ -45,16 +45,23 @@ void RunUnattended(const std::vector<std::wstring>& args)
         if (launch.StartupFolder.empty())
             launch.StartupFolder = DefaultStartupFolder(launch.Target);
 
-        // The backup comes before the folder change, so relative data and destination paths
-        // are taken from the folder the process was started in.
-        if (IsFile(launch.BackupSource))
-            BackupFile(launch.BackupSource, launch.BackupCount, launch.BackupDest);
+        // The copy is captured whole under its temporary name before the folder changes, so relative
+        // data and destination paths are taken from the folder the process was started in; from
+        // then on the backup holds absolute paths.
+        TBackupInProgress backup;
+        const bool captured =
+            IsFile(launch.BackupSource) && backup.Capture(launch.BackupSource, launch.BackupCount, launch.BackupDest);
 
         if (IsFolder(launch.StartupFolder))
             SetCurrentDirectoryW(launch.StartupFolder.c_str());
 
-        // No folder is passed: the program inherits the current folder set above.
+        // The data file's state is safe once captured: the program need not wait for the flush, the
+        // move into place and the rotation. No folder is passed: the program inherits the current
+        // folder set above.
         ShellExecuteFile(launch.Target, launch.TargetParams, L"", SW_SHOW);
+
+        if (captured)
+            backup.Finish();
     });
 }
 

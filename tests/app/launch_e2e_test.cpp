@@ -1,9 +1,12 @@
+#include "backup/temp_name.h"
 #include "shell/cmdline.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +58,42 @@ void RemoveTree(const std::wstring& path)
     RemoveDirectoryW(path.c_str());
 }
 
+std::string ReadAll(const std::wstring& path)
+{
+    const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return "<cannot open>";
+    std::string data(1 << 16, '\0');
+    DWORD got = 0;
+    ReadFile(h, data.data(), static_cast<DWORD>(data.size()), &got, nullptr);
+    CloseHandle(h);
+    data.resize(got);
+    return data;
+}
+
+// The names in a folder, sorted.
+std::vector<std::wstring> FileNames(const std::wstring& folder)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW f;
+    const HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &f);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                names.push_back(f.cFileName);
+        } while (FindNextFileW(h, &f));
+        FindClose(h);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool IsTemporaryName(const std::wstring& name)
+{
+    return name.rfind(L"~qt", 0) == 0;
+}
+
 struct ProbeRecord {
     std::wstring commandLine;
     std::wstring folder;
@@ -97,6 +136,64 @@ protected:
             code = exitCode;
         } else {
             TerminateProcess(pi.hProcess, 99);
+        }
+        CloseHandle(pi.hProcess);
+        return code;
+    }
+
+    // Starts quillet.exe as a debugger would, so that at the moment the launcher creates the program's
+    // process every thread of the launcher stands still until the event is continued: atStart sees the
+    // files exactly as they were when the program was handed over. Returns the launcher's exit code.
+    std::optional<DWORD> RunQuilletHeldAtStart(const std::wstring& launchLine, const std::wstring& record,
+                                               const std::function<void()>& atStart)
+    {
+        SetEnvironmentVariableW(L"QUILLET_PROBE_RECORD", record.c_str());
+        std::wstring commandLine = L"\"" + WinePath(QUILLET_EXE_PATH) + L"\" " + launchLine;
+        STARTUPINFOW si{};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi{};
+        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, DEBUG_PROCESS, nullptr,
+                            root_.c_str(), &si, &pi))
+            return std::nullopt;
+        CloseHandle(pi.hThread);
+        std::optional<DWORD> code;
+        int running = 0;
+        const ULONGLONG deadline = GetTickCount64() + 60000;
+        DEBUG_EVENT event{};
+        for (bool ended = false; !ended && GetTickCount64() < deadline;) {
+            if (!WaitForDebugEvent(&event, 1000))
+                continue;
+            DWORD status = DBG_CONTINUE;
+            switch (event.dwDebugEventCode) {
+            case CREATE_PROCESS_DEBUG_EVENT:
+                if (event.u.CreateProcessInfo.hFile)
+                    CloseHandle(event.u.CreateProcessInfo.hFile);
+                ++running;
+                if (event.dwProcessId != pi.dwProcessId)
+                    atStart();
+                break;
+            case LOAD_DLL_DEBUG_EVENT:
+                if (event.u.LoadDll.hFile)
+                    CloseHandle(event.u.LoadDll.hFile);
+                break;
+            case EXCEPTION_DEBUG_EVENT:
+                if (event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT)
+                    status = DBG_EXCEPTION_NOT_HANDLED;
+                break;
+            case EXIT_PROCESS_DEBUG_EVENT:
+                --running;
+                if (event.dwProcessId == pi.dwProcessId)
+                    code = event.u.ExitProcess.dwExitCode;
+                break;
+            default:
+                break;
+            }
+            ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
+            ended = running == 0;
+        }
+        if (running != 0) {
+            TerminateProcess(pi.hProcess, 99);
+            code.reset();
         }
         CloseHandle(pi.hProcess);
         return code;
@@ -158,6 +255,105 @@ TEST_F(Launch, ParametersThatLookLikeSwitchesReachTheProgramAfterTheMarker)
     const auto got = AwaitRecord(record);
     ASSERT_TRUE(got) << "the program was not started";
     EXPECT_EQ(CmdParamsText(got->commandLine), L"-o /open -bdir \"-AD x\" /OS --");
+}
+
+TEST_F(Launch, ProgramStartsOnceTheCopyIsCapturedThenTheCopyGoesInPlaceAndRotates)
+{
+    // Relative data file and destination: both are taken from the folder the launcher started in,
+    // although the startup folder is made current before the copy is put in place.
+    const std::wstring copies = root_ + L"\\copies";
+    ASSERT_TRUE(CreateDirectoryW(copies.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((root_ + L"\\data").c_str(), nullptr));
+    WriteAll(root_ + L"\\data\\books.db", "state 3");
+    WriteAll(copies + L"\\books.db.~1~", "state 1");
+    WriteAll(copies + L"\\books.db.~2~", "state 2");
+
+    std::vector<std::wstring> atStart;
+    std::string capturedBytes;
+    const std::wstring record = root_ + L"\\order.rec";
+    const auto code = RunQuilletHeldAtStart(L"/OC2 /BSdata\\books.db /BDcopies /ADwork \"" + probe_ + L"\" -p", record,
+                                            [&] {
+                                                atStart = FileNames(copies);
+                                                for (const auto& name : atStart)
+                                                    if (IsTemporaryName(name))
+                                                        capturedBytes = ReadAll(copies + L"\\" + name);
+                                            });
+    EXPECT_EQ(code, std::optional<DWORD>(0));
+
+    // At the start the copy is whole under its temporary name; nothing older has been given up yet.
+    ASSERT_EQ(atStart.size(), 3u);
+    EXPECT_EQ(atStart[0], L"books.db.~1~");
+    EXPECT_EQ(atStart[1], L"books.db.~2~");
+    EXPECT_TRUE(IsTemporaryName(atStart[2])) << atStart[2];
+    EXPECT_EQ(capturedBytes, "state 3");
+
+    // Then the copy went in place and the lowest copy was rotated out, in the folder named from where
+    // the launcher started: the history folder ends as if the start had come last.
+    EXPECT_EQ(FileNames(copies), (std::vector<std::wstring>{L"books.db.~2~", L"books.db.~3~"}));
+    EXPECT_EQ(ReadAll(copies + L"\\books.db.~3~"), "state 3");
+    EXPECT_EQ(ReadAll(copies + L"\\books.db.~2~"), "state 2");
+    EXPECT_TRUE(FileNames(root_ + L"\\work").empty());
+    const auto got = AwaitRecord(record);
+    ASSERT_TRUE(got) << "the program was not started";
+    EXPECT_EQ(lstrcmpiW(got->folder.c_str(), (root_ + L"\\work").c_str()), 0) << got->folder;
+    EXPECT_EQ(CmdParamsText(got->commandLine), L"-p");
+}
+
+TEST_F(Launch, ALaunchEndedInTheMiddleOfACopyLeavesNothingBehindForTheNext)
+{
+    // A data file large enough that the copy and its flush take a while.
+    const std::wstring big = root_ + L"\\big.db";
+    {
+        const HANDLE h = CreateFileW(big.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        std::string chunk(1 << 20, 'b');
+        for (int i = 0; i < 256; ++i) {
+            chunk[0] = static_cast<char>(i);
+            DWORD written = 0;
+            WriteFile(h, chunk.data(), static_cast<DWORD>(chunk.size()), &written, nullptr);
+        }
+        CloseHandle(h);
+    }
+    const std::wstring history = root_ + L"\\__history";
+    ASSERT_TRUE(CreateDirectoryW(history.c_str(), nullptr));
+    // Temporary files that are not leftovers: one whose owner still runs (this test), one that only
+    // looks like ours.
+    const std::wstring running = TemporaryFileName(GetCurrentProcessId(), 7);
+    WriteAll(history + L"\\" + running, "in progress");
+    WriteAll(history + L"\\~qt-not-ours", "someone else's");
+
+    SetEnvironmentVariableW(L"QUILLET_PROBE_RECORD", (root_ + L"\\killed.rec").c_str());
+    std::wstring commandLine = L"\"" + WinePath(QUILLET_EXE_PATH) + L"\" /OC3 /BS" + big + L" /BD \"" + probe_ + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, root_.c_str(), &si,
+                               &pi));
+    CloseHandle(pi.hThread);
+    // End the launch as soon as its copy has begun under a temporary name.
+    std::wstring leftover;
+    for (const ULONGLONG deadline = GetTickCount64() + 30000; leftover.empty() && GetTickCount64() < deadline;) {
+        for (const auto& name : FileNames(history))
+            if (IsTemporaryName(name) && name != running && name != L"~qt-not-ours")
+                leftover = name;
+        if (leftover.empty())
+            Sleep(1);
+    }
+    TerminateProcess(pi.hProcess, 9);
+    WaitForSingleObject(pi.hProcess, 30000);
+    CloseHandle(pi.hProcess);
+    ASSERT_FALSE(leftover.empty()) << "the copy was never seen under a temporary name";
+    ASSERT_TRUE(Exists(history + L"\\" + leftover)) << "the launch was not ended before its copy went in place";
+    EXPECT_FALSE(Exists(history + L"\\big.db.~1~"));
+
+    // The next launch into that folder removes the leftover of the process that is gone, and only that.
+    const std::wstring record = root_ + L"\\again.rec";
+    EXPECT_EQ(RunQuillet(L"/OC3 /BS" + big + L" /BD \"" + probe_ + L"\"", record), std::optional<DWORD>(0));
+    std::vector<std::wstring> kept{L"big.db.~1~", running, L"~qt-not-ours"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(FileNames(history), kept);
+    EXPECT_EQ(ReadAll(history + L"\\" + running), "in progress");
+    EXPECT_TRUE(AwaitRecord(record));
 }
 
 TEST_F(Launch, DefaultStartupFolderIsTheTargetsFolder)

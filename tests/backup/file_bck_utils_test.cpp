@@ -1,4 +1,5 @@
 #include "backup/file_bck_utils.h"
+#include "backup/temp_name.h"
 #include "file_fixture.h"
 
 #include <windows.h>
@@ -272,6 +273,100 @@ TEST_F(BackupStore, FullDiskLeavesOldCopiesAndNoPartialFile)
     EXPECT_EQ(ReadAll(dest + L"\\books.db.bak"), "old bak");
     EXPECT_EQ(ReadAll(dest + L"\\books.db.~1~"), "old 1");
     RemoveTree(dest);
+}
+
+bool IsTemporaryName(const std::wstring& name)
+{
+    return TemporaryFileOwner(name).has_value();
+}
+
+// The current folder for one test, given back at its end.
+class TCurrentFolder {
+public:
+    explicit TCurrentFolder(const std::wstring& folder)
+    {
+        GetCurrentDirectoryW(MAX_PATH, old_);
+        SetCurrentDirectoryW(folder.c_str());
+    }
+    ~TCurrentFolder() { SetCurrentDirectoryW(old_); }
+    TCurrentFolder(const TCurrentFolder&) = delete;
+    TCurrentFolder& operator=(const TCurrentFolder&) = delete;
+
+private:
+    wchar_t old_[MAX_PATH] = {};
+};
+
+TEST_F(BackupStore, CaptureHoldsTheCopyUnderATemporaryNameAndFinishPutsItInPlaceFromAnotherFolder)
+{
+    MakeCopies({L".~1~", L".~2~"});
+    TBackupInProgress backup;
+    {
+        // Relative data file and destination, read in the folder current at the capture.
+        TCurrentFolder inRoot(root_);
+        ASSERT_TRUE(backup.Capture(L"books.db", 2, L"__history"));
+    }
+    EXPECT_EQ(backup.CopyPath(), L"__history\\books.db.~3~");
+    const auto captured = HistoryNames();
+    ASSERT_EQ(captured.size(), 3u);
+    EXPECT_EQ(captured[0], L".~1~");
+    EXPECT_EQ(captured[1], L".~2~");
+    ASSERT_TRUE(IsTemporaryName(captured[2])) << captured[2];
+    EXPECT_EQ(ReadAll(history_ + L"\\" + captured[2]), "current data");
+    // Once captured, the data file may change: the copy holds the state it had.
+    WriteAll(data_, "changed by the program");
+
+    {
+        TCurrentFolder elsewhere(history_);
+        ASSERT_TRUE(backup.Finish());
+    }
+    EXPECT_EQ(HistoryNames(), (std::vector<std::wstring>{L".~2~", L".~3~"}));
+    EXPECT_EQ(ReadAll(Copy(L".~3~")), "current data");
+    EXPECT_EQ(Names(root_), (std::vector<std::wstring>{L"__history\\", L"books.db"}));
+}
+
+TEST_F(BackupStore, CaptureNeverFinishedChangesNothing)
+{
+    MakeCopies({L".~1~", L".~2~"});
+    {
+        TBackupInProgress backup;
+        ASSERT_TRUE(backup.Capture(data_, 2, L""));
+        ASSERT_EQ(HistoryNames().size(), 3u);
+    }
+    EXPECT_EQ(HistoryNames(), (std::vector<std::wstring>{L".~1~", L".~2~"}));
+    TBackupInProgress notCaptured;
+    EXPECT_FALSE(notCaptured.Finish());
+}
+
+TEST_F(BackupStore, EveryBackupRemovesLeftoversOfEndedProcessesInItsReceivingFolder)
+{
+    const DWORD ended = EndedProcessId();
+    ASSERT_NE(ended, 0u);
+    const std::wstring dest = root_ + L"\\dest";
+    ASSERT_TRUE(CreateDirectoryW(dest.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(history_.c_str(), nullptr));
+    const struct {
+        const char* what;
+        int count;
+        std::wstring dest, folder;
+    } cases[] = {
+        {"numbered, history folder", 3, L"", history_},
+        {"simple, destination", 0, dest, dest},
+        {"simple, beside the data file", 0, L"", root_},
+    };
+    std::uint32_t serial = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring leftover = c.folder + L"\\" + TemporaryFileName(ended, serial++);
+        // This process still runs: its temporary file is in progress, never a leftover.
+        const std::wstring inProgress = c.folder + L"\\" + TemporaryFileName(GetCurrentProcessId(), 0x4000 + serial);
+        WriteAll(leftover, "partial");
+        WriteAll(inProgress, "in progress");
+        std::wstring copyPath;
+        EXPECT_TRUE(BackupFileEx(data_, copyPath, c.count, c.dest, nullptr));
+        EXPECT_FALSE(Exists(leftover));
+        EXPECT_EQ(ReadAll(inProgress), "in progress");
+        EXPECT_EQ(ReadAll(copyPath), "current data");
+    }
 }
 
 } // namespace

@@ -79,4 +79,19 @@ inline std::wstring UniqueName(const wchar_t* stem)
            L"-" + std::to_wstring(serial++);
 }
 
+// The id of a process that has just ended (0 when none could be started).
+inline DWORD EndedProcessId()
+{
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    wchar_t cmd[] = L"cmd.exe /c exit";
+    if (!CreateProcessW(nullptr, cmd, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+        return 0;
+    WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return pi.dwProcessId;
+}
+
 } // namespace quillet

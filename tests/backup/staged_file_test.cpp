@@ -155,20 +155,6 @@ struct Sleeper {
     }
 };
 
-DWORD EndedProcessId()
-{
-    STARTUPINFOW si{};
-        si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
-    wchar_t cmd[] = L"cmd.exe /c exit";
-    if (!CreateProcessW(nullptr, cmd, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
-        return 0;
-    WaitForSingleObject(pi.hProcess, 10000);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return pi.dwProcessId;
-}
-
 TEST_F(StagedFile, LeftoversOfEndedProcessesOnlyAreRemoved)
 {
     Sleeper running;

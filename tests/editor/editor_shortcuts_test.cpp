@@ -64,6 +64,7 @@ TEST_F(ShortcutTest, LoadSplitsOwnShortcutsAndTakesOverOthers)
          L"/OS /BSD:\\data\\books.db /BDE:\\copies D:\\apps\\books.exe", true, 8, L"D:\\data\\books.db", L"E:\\copies",
          work, L"D:\\apps\\books.exe"},
         {L"own by file name, another folder", copyElsewhere, L"/OC12 /BSx.db /BD", false, 12, L"x.db", L"", work, L""},
+        {L"a number, then the simple copy", program, L"/OC5 /BSx.db /BD /OS", true, 5, L"x.db", L"", work, L""},
         {L"a count piece without number", program, L"/O 12 /BSx.db /BD", false, 1, L"x.db", L"", work, L"12"},
         {L"a count beyond the spinner", program, L"/OC5000 /BS /BD", false, 1024, L"", L"", work, L""},
         {L"a switch-like parameter", program, L"/OC3 /BSa /BD C:\\x.exe /Options", false, 1, L"a", L"", work,
@@ -323,6 +324,55 @@ TEST_F(ShortcutTest, ADropLoadsTheFirstShortcutAndSkipsFoldersAndOtherFiles)
     EXPECT_EQ(Field(TCtl::edRTarget), QuotedApp() + L" -b");
 }
 
+// Counts the left-button releases a window receives, and passes every message on.
+class ReleaseCounter {
+public:
+    explicit ReleaseCounter(HWND wnd) : wnd_(wnd)
+    {
+        SetPropW(wnd_, kProp, this);
+        old_ = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(wnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ReleaseCounter::Proc)));
+    }
+    ~ReleaseCounter()
+    {
+        SetWindowLongPtrW(wnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old_));
+        RemovePropW(wnd_, kProp);
+    }
+    ReleaseCounter(const ReleaseCounter&) = delete;
+    ReleaseCounter& operator=(const ReleaseCounter&) = delete;
+    int Releases() const { return releases_; }
+
+private:
+    static constexpr wchar_t kProp[] = L"quillet.test.releases";
+    static LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        auto* self = static_cast<ReleaseCounter*>(GetPropW(wnd, kProp));
+        if (msg == WM_LBUTTONUP)
+            ++self->releases_;
+        return CallWindowProcW(self->old_, wnd, msg, wParam, lParam);
+    }
+    HWND wnd_;
+    WNDPROC old_ = nullptr;
+    int releases_ = 0;
+};
+
+// A real release of the left button over the middle of wnd: the pointer moves there and the button
+// comes up, through the system's input queue as a mouse would do it.
+void ReleaseMouseOver(HWND wnd)
+{
+    RECT r{};
+    GetWindowRect(wnd, &r);
+    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    INPUT input[2] = {};
+    input[0].type = INPUT_MOUSE;
+    input[0].mi.dx = MulDiv(x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    input[0].mi.dy = MulDiv(y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    input[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    input[1].type = INPUT_MOUSE;
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ASSERT_EQ(SendInput(2, input, sizeof(INPUT)), 2u);
+}
+
 TEST_F(ShortcutTest, TheOpenDialogLoadsTheShortcutItselfAndTheGuardHandsTheCaptureBack)
 {
     const std::wstring link = MakeLink(L"open me.lnk", App(), L"-o");
@@ -333,6 +383,7 @@ TEST_F(ShortcutTest, TheOpenDialogLoadsTheShortcutItselfAndTheGuardHandsTheCaptu
     ASSERT_EQ(script.Seen().size(), 1u);
     EXPECT_EQ(script.Seen()[0].caption, L"Open shortcut");
     EXPECT_EQ(Form().LinkFile(), link);
+    ASSERT_TRUE(IsWindow(Form().HiddenWindow())) << "the application's hidden window exists";
     EXPECT_EQ(GetCapture(), Form().HiddenWindow()) << "the mouse goes to the hidden window for a while";
     EXPECT_TRUE(PumpUntil(&Form(), [&] { return !Form().GuardActive(); }));
     EXPECT_EQ(GetCapture(), before);
@@ -341,6 +392,7 @@ TEST_F(ShortcutTest, TheOpenDialogLoadsTheShortcutItselfAndTheGuardHandsTheCaptu
 
 TEST_F(ShortcutTest, ASecondGuardStillEndsWithTheCaptureAsBeforeTheFirst)
 {
+    ASSERT_TRUE(IsWindow(Form().HiddenWindow())) << "the application's hidden window exists";
     struct Case {
         const wchar_t* what;
         HWND before;
@@ -359,6 +411,40 @@ TEST_F(ShortcutTest, ASecondGuardStillEndsWithTheCaptureAsBeforeTheFirst)
         EXPECT_EQ(GetCapture(), c.before);
     }
     ReleaseCapture();
+}
+
+// The release that ends a double-click in a file dialog lands on the editor under the pointer: while
+// the guard holds the mouse, the control there never sees it.
+TEST_F(ShortcutTest, WhileTheGuardHoldsTheMouseARealReleaseDoesNotReachTheControlUnderThePointer)
+{
+    const HWND form = Form().Handle();
+    ShowWindow(form, SW_SHOWNORMAL);
+    SetForegroundWindow(form);
+    Pump(&Form());
+    const HWND target = Form().Ctl(TCtl::edRTarget);
+    ReleaseCounter control(target);
+
+    // Without the guard the release reaches the control: the input path itself works.
+    ReleaseCapture();
+    ReleaseMouseOver(target);
+    ASSERT_TRUE(PumpUntil(&Form(), [&] { return control.Releases() > 0; }, 2000))
+        << "an injected release must reach the control when nothing holds the mouse";
+    const int releasesBefore = control.Releases();
+
+    ASSERT_TRUE(IsWindow(Form().HiddenWindow())) << "the application's hidden window exists";
+    ReleaseCounter hidden(Form().HiddenWindow());
+    Form().odLinkCanClose();
+    ASSERT_EQ(GetCapture(), Form().HiddenWindow());
+    ReleaseMouseOver(target);
+    // Well inside the guard's 500 ms: the release is delivered, to the hidden window.
+    EXPECT_TRUE(PumpUntil(&Form(), [&] { return hidden.Releases() > 0 || control.Releases() > releasesBefore; },
+                          300));
+    EXPECT_TRUE(Form().GuardActive());
+    EXPECT_EQ(hidden.Releases(), 1);
+    EXPECT_EQ(control.Releases(), releasesBefore) << "the release reached the control under the pointer";
+
+    EXPECT_TRUE(PumpUntil(&Form(), [&] { return !Form().GuardActive(); }));
+    EXPECT_EQ(GetCapture(), nullptr);
 }
 
 TEST_F(ShortcutTest, ACancelledStartMenuEntryLeavesItsFolderForTheNextOpen)

@@ -3,11 +3,13 @@
 #include "form_fixture.h"
 
 #include "editor/editor_texts.h"
+#include "editor/window_base.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -436,8 +438,75 @@ TEST_F(WindowTest, AboutShowsItsElevenLinesCaptionedQuillet)
                  reinterpret_cast<LPARAM>(Form().Ctl(TCtl::agbAbout)));
     ASSERT_EQ(script.Seen().size(), 1u);
     EXPECT_EQ(script.Seen()[0].caption, L"Quillet");
-    EXPECT_EQ(script.Seen()[0].text, AboutText());
-    EXPECT_NE(script.Seen()[0].text.find(L"\r\n\r\nSelect a shortcut of desired application"), std::wstring::npos);
+    EXPECT_EQ(script.Seen()[0].text, L"Quillet\r\n"
+                                     L"\r\n"
+                                     L"Copyright (c) 2026 The Quillet developers\r\n"
+                                     L"All rights reserved.\r\n"
+                                     L"\r\n"
+                                     L"\r\n"
+                                     L"Select a shortcut of desired application (via Open or drag & drop).\r\n"
+                                     L"Then select a data file you want to backup.\r\n"
+                                     L"Save the shortcut and that's all.\r\n"
+                                     L"\r\n"
+                                     L"From now the data will be backed up on each application start.");
+}
+
+// Whether an icon handle still names a live icon.
+bool IconAlive(HICON icon)
+{
+    ICONINFO info{};
+    if (!GetIconInfo(icon, &info))
+        return false;
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return true;
+}
+
+TEST_F(WindowTest, TheWindowsOwnIconsGoWithTheWindow)
+{
+    const auto icon = [&](WPARAM which) {
+        return reinterpret_cast<HICON>(SendMessageW(Form().Handle(), WM_GETICON, which, 0));
+    };
+    const HICON big = icon(ICON_BIG), small = icon(ICON_SMALL);
+    ASSERT_TRUE(IconAlive(big));
+    ASSERT_TRUE(IconAlive(small));
+    EXPECT_NE(big, small);
+    form_.reset();
+    EXPECT_FALSE(IconAlive(big)) << "the large icon outlived the window";
+    EXPECT_FALSE(IconAlive(small)) << "the small icon outlived the window";
+}
+
+// The thin window layer's class, made without the object it stands for.
+class TBareWindow : public TWindow {
+public:
+    using TWindow::RegisterClassOnce;
+};
+
+std::atomic<int> gAccessViolations{0};
+
+// Sees every access violation first, also one that the system swallows inside CreateWindowEx.
+LONG CALLBACK CountAccessViolation(EXCEPTION_POINTERS* info)
+{
+    if (info->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION)
+        ++gAccessViolations;
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+TEST(WindowLayer, AWindowMadeWithoutItsObjectIsRefusedWithoutTouchingMemory)
+{
+    constexpr wchar_t kClass[] = L"QuilletTestBareWindow";
+    ASSERT_TRUE(TBareWindow::RegisterClassOnce(kClass, 0, nullptr, nullptr));
+    const PVOID handler = AddVectoredExceptionHandler(1, &CountAccessViolation);
+    ASSERT_NE(handler, nullptr);
+    gAccessViolations = 0;
+    const HWND wnd = CreateWindowExW(0, kClass, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
+    const int violations = gAccessViolations;
+    RemoveVectoredExceptionHandler(handler);
+    EXPECT_EQ(wnd, nullptr);
+    EXPECT_EQ(violations, 0);
+    if (wnd)
+        DestroyWindow(wnd);
 }
 
 } // namespace

@@ -57,9 +57,11 @@ void DialogScript::OnActivate(HWND dlg)
     // A dialog is activated again when a box it opened closes: answer each one once.
     if (!answered_.insert(dlg).second)
         return;
-    TSeenDialog seen{WindowText(dlg), {}, {}, {}};
+    TSeenDialog seen;
+    seen.caption = WindowText(dlg);
     if (const HWND text = GetDlgItem(dlg, kMessageText))
         seen.text = WindowText(text);
+
     seen_.push_back(seen);
     pending_ = TAnswer{};
     if (!answers_.empty()) {
@@ -86,6 +88,21 @@ void CALLBACK DialogScript::AnswerLater(HWND, UINT, UINT_PTR id, DWORD)
         wchar_t folder[MAX_PATH] = {};
         if (SendMessageW(dlg, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder)) > 0)
             seen.folder = folder;
+    }
+    // A message box's look, once it has set itself up.
+    if (const HWND text = GetDlgItem(dlg, kMessageText)) {
+        TSeenDialog& seen = self->seen_.back();
+        // The icon's control: a static of the icon kind (its id differs between Windows and Wine).
+        for (HWND child = GetWindow(dlg, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (ClassName(child) == L"Static" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+                seen.icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+        for (int id : {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO})
+            if (const HWND button = GetDlgItem(dlg, id); button && (GetWindowLongW(button, GWL_STYLE) & WS_VISIBLE)) {
+                seen.buttons.push_back(id);
+                // The default button is drawn as one (DM_GETDEFID does not follow it under Wine).
+                if ((GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+                    seen.defaultButton = id;
+            }
     }
     const TAnswer& answer = self->pending_;
     if (answer.before)

@@ -22,6 +22,10 @@ struct TSeenDialog {
     std::wstring text;     // a message box's text
     std::wstring fileName; // the name a file dialog proposed
     std::wstring folder;   // and the folder it showed
+    // A message box's look: the icon shown, the buttons present (IDOK, IDYES, ...) and the default.
+    HICON icon = nullptr;
+    std::vector<int> buttons;
+    int defaultButton = 0;
 };
 
 // Answers, in order, the dialogs (class #32770) that become active on this thread. An answer is

@@ -202,6 +202,8 @@ TEST(ReadLaunchLineForEditor, DiffersFromTheLauncher)
         {L"quillet.exe /OC5000 x", {false, 5000, L"", L"", L"", L"x"}},
         // A later "/O" replaces the simple choice.
         {L"quillet.exe /OS /OC3 x", {false, 3, L"", L"", L"", L"x"}},
+        // A later "/OS" selects the simple copy; the number read before stays for the spinner.
+        {L"quillet.exe /OC5 /OS x", {true, 5, L"", L"", L"", L"x"}},
         {L"\"C:\\Program Files\\Quillet\\quillet.exe\" /OC5 \"/BSD:\\My Books\\b.db\" /BD\"E:\\S C\" "
          L"/AD\"D:\\W D\" \"C:\\Program Files\\x.exe\" \"p q\" -r",
          {false, 5, L"D:\\My Books\\b.db", L"E:\\S C", L"D:\\W D", L"\"C:\\Program Files\\x.exe\" \"p q\" -r"}},

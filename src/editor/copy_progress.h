@@ -1,0 +1,57 @@
+#pragma once
+// The progress window of a long copy on the window's thread: it appears once a copy has run for about
+// half a second, shows the two file names, a progress bar and Cancel, mirrors the progress on the
+// taskbar button, and keeps the window's messages flowing between chunks. The owner is disabled while
+// it shows, so no command can start twice. Short copies never show it.
+#include <windows.h>
+
+#include <shobjidl.h>
+
+#include "shell/com_ptr.h"
+
+#include <string>
+
+namespace quillet {
+
+class TCopyProgress {
+public:
+    TCopyProgress(HWND owner, const wchar_t* title, std::wstring from, std::wstring to);
+    ~TCopyProgress();
+    TCopyProgress(const TCopyProgress&) = delete;
+    TCopyProgress& operator=(const TCopyProgress&) = delete;
+
+    // CopyFileExW's progress routine; its data is the TCopyProgress. It answers PROGRESS_CANCEL once
+    // the user has pressed Cancel.
+    static DWORD CALLBACK Routine(LARGE_INTEGER total, LARGE_INTEGER transferred, LARGE_INTEGER streamSize,
+                                  LARGE_INTEGER streamTransferred, DWORD stream, DWORD reason, HANDLE source,
+                                  HANDLE destination, LPVOID data);
+    // One step of the copy: total and done in bytes. Shows the window when the time has come, moves
+    // the bars, handles pending messages; false once Cancel was pressed.
+    bool Step(ULONGLONG total, ULONGLONG done);
+
+    bool Cancelled() const { return cancelled_; }
+    // The progress window; null while it is not shown.
+    HWND Window() const { return dialog_; }
+    // Closes the window and gives the owner back its input (also done by the destructor).
+    void Close();
+
+    // How long a copy runs before the window appears (500 ms); tests shorten it.
+    static void SetShowDelay(DWORD milliseconds);
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
+    void Show();
+    void Pump();
+
+    HWND owner_;
+    const wchar_t* title_;
+    std::wstring from_, to_;
+    ULONGLONG start_;
+    HWND dialog_ = nullptr;
+    bool ownerDisabled_ = false;
+    bool cancelled_ = false;
+    ComScope com_;
+    ComPtr<ITaskbarList3> taskbar_;
+};
+
+} // namespace quillet
