@@ -155,8 +155,8 @@ TEST_F(PickerTest, TargetKeepsTheParametersQuotesABlankAndFillsAnEmptyStartupFol
          L"%QUILLET_PICK%\\tool.exe /in:%QUILLET_PICK%\\a.txt  -v", L"D:\\work", L"tool.exe", App(),
          App() + L" /in:" + base_ + L"\\a.txt  -v", L"D:\\work"},
         {L"no parameters: the bare path", L"", L"", L"app.exe", Tool(), Tool(), base_},
-        {L"a quoted program with a blank, the parameter after it", L"\"" + spaced + L"\" \"a b\"", L"",
-         L"the app.exe", App(), App() + L" \"a b\"", base_},
+        {L"a quoted program with a blank, the parameter after it", L"\"" + spaced + L"\" \"a b\"", L"", L"the app.exe",
+         App(), App() + L" \"a b\"", base_},
         {L"a program at a drive's root", L"", L"", L"app.exe", atRoot, atRoot, L"C:"},
     };
     for (const Case& c : cases) {
