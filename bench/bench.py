@@ -15,7 +15,7 @@ import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 BUILD = ROOT / "build" / "win64"
-WINEDIR = BUILD / "wine"
+WINEDIR = BUILD / "wine-bench"  # its own Wine, apart from the one the tests bring up and down
 WORK = ROOT / "bench" / "out"
 WINE = "/usr/lib/wine/wine64"
 
