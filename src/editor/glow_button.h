@@ -34,13 +34,15 @@ public:
     ~TDib32();
     TDib32(const TDib32&) = delete;
     TDib32& operator=(const TDib32&) = delete;
-    HDC Dc() const { return dc_; }
+    // False when the bitmap or its DC could not be made (GDI out of handles or memory): nothing may be drawn.
+    explicit operator bool() const { return bits_ && dc_; }
+    HDC Dc() const { return dc_.Get(); }
     std::uint32_t* Bits() const { return bits_; }
 
 private:
-    HBITMAP bitmap_ = nullptr;
+    UniqueBitmap bitmap_;
     std::uint32_t* bits_ = nullptr;
-    HDC dc_ = nullptr;
+    UniqueDc dc_;
     HGDIOBJ old_ = nullptr;
 };
 

@@ -79,19 +79,20 @@ std::uint32_t Over(std::uint32_t src, std::uint32_t dst)
 TDib32::TDib32(HDC compatible, int width, int height)
 {
     void* bits = nullptr;
-    bitmap_ = CreateTopDownDib(width, height, &bits);
+    bitmap_.Reset(CreateTopDownDib(width, height, &bits));
+    dc_.Reset(CreateCompatibleDC(compatible));
+    if (!bitmap_ || !dc_)
+        return;
     bits_ = static_cast<std::uint32_t*>(bits);
-    dc_ = CreateCompatibleDC(compatible);
-    old_ = SelectObject(dc_, bitmap_);
-    if (bits_)
-        std::fill(bits_, bits_ + static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u);
+    old_ = SelectObject(dc_.Get(), bitmap_.Get());
+    std::fill(bits_, bits_ + static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u);
 }
 
 TDib32::~TDib32()
 {
-    SelectObject(dc_, old_);
-    DeleteDC(dc_);
-    DeleteObject(bitmap_);
+    // The bitmap leaves the DC before either goes.
+    if (old_)
+        SelectObject(dc_.Get(), old_);
 }
 
 UINT TGlowButton::fadeInterval_ = 30;
@@ -522,6 +523,8 @@ void TGlowButton::PaintOnGlass(HDC target, const RECT& r)
     // blended with its alpha, and the caption and arrow through a coverage mask drawn white on black.
     const int w = r.right - r.left, h = r.bottom - r.top;
     TDib32 out(target, w, h), look(target, w, h), mask(target, w, h);
+    if (!out || !look || !mask)
+        return; // GDI is out of handles or memory: no paint rather than writes through a missing bitmap
     const TGlowState state = State();
     int opacity = 0;
     if (Fading(state)) {

@@ -21,10 +21,10 @@ bool IsSeparator(wchar_t c)
 }
 
 // Outside quoted runs a token ends after `bound` characters; a quoted run is always read
-// whole, into a string that grows as needed.
-std::wstring ReadToken(std::wstring_view text, std::size_t& pos, std::size_t bound)
+// whole, into a string that grows as needed. text is already cut at its first zero: the callers
+// that read token after token cut it once, so that a long command costs one pass, not one per token.
+std::wstring ReadTokenOfCut(std::wstring_view text, std::size_t& pos, std::size_t bound)
 {
-    text = UpToZero(text);
     const std::size_t end = text.size();
     if (pos > end)
         pos = end;
@@ -83,29 +83,31 @@ std::wstring QuoteIfBlank(std::wstring_view value)
 
 std::wstring ReadCmdToken(std::wstring_view text, std::size_t& pos)
 {
-    return ReadToken(text, pos, kCmdTokenBound);
+    return ReadTokenOfCut(UpToZero(text), pos, kCmdTokenBound);
 }
 
 std::wstring ReadCmdTokenUnbounded(std::wstring_view text, std::size_t& pos)
 {
-    return ReadToken(text, pos, std::wstring::npos);
+    return ReadTokenOfCut(UpToZero(text), pos, std::wstring::npos);
 }
 
 int CmdParamCount(std::wstring_view text)
 {
+    text = UpToZero(text);
     std::size_t pos = 0;
-    ReadCmdToken(text, pos);
+    ReadTokenOfCut(text, pos, kCmdTokenBound);
     int count = 0;
-    while (!ReadCmdToken(text, pos).empty())
+    while (!ReadTokenOfCut(text, pos, kCmdTokenBound).empty())
         ++count;
     return count;
 }
 
 std::wstring CmdParamStr(std::wstring_view text, int index)
 {
+    text = UpToZero(text);
     std::size_t pos = 0;
     for (int i = 0;; ++i) {
-        std::wstring token = ReadCmdToken(text, pos);
+        std::wstring token = ReadTokenOfCut(text, pos, kCmdTokenBound);
         if (i == index)
             return token;
         if (token.empty())

@@ -51,12 +51,19 @@ bool ShellExecuteFileAndAwaitStart(const std::wstring& file, const std::wstring&
 
 std::wstring SysErrorMessage(unsigned long code)
 {
-    constexpr DWORD kMaxChars = 256;
-    wchar_t buffer[kMaxChars + 1] = {};
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-                                  LANG_USER_DEFAULT, buffer, kMaxChars, nullptr);
-    // A message longer than the buffer fails with ERROR_INSUFFICIENT_BUFFER and gives nothing.
-    std::wstring text(buffer, length > kMaxChars ? kMaxChars : length);
+    constexpr std::size_t kMaxChars = 256;
+    // The system allocates the text, so that a message longer than the limit is cut there rather
+    // than lost (a fixed buffer makes FormatMessageW fail and give nothing).
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
+                                            FORMAT_MESSAGE_ALLOCATE_BUFFER,
+                                        nullptr, code, LANG_USER_DEFAULT, reinterpret_cast<wchar_t*>(&buffer), 0,
+                                        nullptr);
+    std::wstring text;
+    if (buffer) {
+        text.assign(buffer, length < kMaxChars ? length : kMaxChars);
+        LocalFree(buffer);
+    }
     while (!text.empty() && (static_cast<unsigned>(text.back()) <= 32 || text.back() == L'.'))
         text.pop_back();
     return text;

@@ -169,7 +169,9 @@ TEST_F(BackupStore, SimpleCopyWithDestination)
     EXPECT_EQ(copyPath, dest + L"\\books.db.bak");
     EXPECT_EQ(ReadAll(copyPath), "current data");
 
-    // Refreshed on every backup, also when the old copy is read-only, hidden and system.
+    // Refreshed on every backup, also when the old copy is read-only, hidden and system; the new copy takes the
+    // data file's attributes. Wine's replacing move ignores read-only, so this passes there also when nothing takes
+    // the attributes off first: that step shows only in the failed refresh below.
     WriteAll(data_, "newer data");
     ASSERT_TRUE(
         SetFileAttributesW(copyPath.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
@@ -181,6 +183,24 @@ TEST_F(BackupStore, SimpleCopyWithDestination)
     std::vector<std::wstring> list;
     ListBackups(data_, list, dest, 0);
     EXPECT_EQ(list, (std::vector<std::wstring>{copyPath}));
+}
+
+TEST_F(BackupStore, AFailedRefreshGivesTheOldCopyBackItsBytesAndAttributes)
+{
+    const std::wstring bak = data_ + L".bak";
+    WriteAll(bak, "old copy");
+    const DWORD blocking = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    ASSERT_TRUE(SetFileAttributesW(bak.c_str(), blocking));
+    // A handle open on the old copy makes the replacing move fail, after the attributes were taken off.
+    const HANDLE open = CreateFileW(bak.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(open, INVALID_HANDLE_VALUE);
+    const bool done = BackupFile(data_, 0, L"");
+    CloseHandle(open);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(GetFileAttributesW(bak.c_str()) & blocking, blocking);
+    EXPECT_EQ(ReadAll(bak), "old copy");
+    EXPECT_EQ(Names(root_), (std::vector<std::wstring>{L"books.db", L"books.db.bak"}));
+    SetFileAttributesW(bak.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(BackupStore, SimpleCopyBesideTheDataFile)

@@ -184,7 +184,9 @@ TEST_F(CommandTest, EveryBoxHasItsTextCaptionIconAndButtons)
          [&] {
              Source(missing, L"", 3);
              SetLastError(ERROR_SUCCESS);
-             return Run(TActionId::acBackup);
+             auto seen = Run(TActionId::acBackup);
+             EXPECT_FALSE(Exists(tmp_.Path(L"__history"))) << "no folder is made for a missing source";
+             return seen;
          },
          L"Backup failed." + nl + nl + missing + nl + L"->  ?" + nl + nl + SysErrorMessage(ERROR_FILE_NOT_FOUND),
          IDI_WARNING, {IDOK}, IDOK},
@@ -238,12 +240,16 @@ TEST_F(CommandTest, EveryBoxHasItsTextCaptionIconAndButtons)
          IDOK},
         {L"restore failed: read-only data file",
          [&] {
+             WriteFile(data_, "read-only data");
              SetFileAttributesW(data_.c_str(), FILE_ATTRIBUTE_READONLY);
              DialogScript script;
              script.Answer({L"", IDYES});
              script.Answer({L"", IDOK});
              DropRestore(0);
+             EXPECT_TRUE(GetFileAttributesW(data_.c_str()) & FILE_ATTRIBUTE_READONLY);
              SetFileAttributesW(data_.c_str(), FILE_ATTRIBUTE_NORMAL);
+             EXPECT_EQ(ReadAll(data_), "read-only data");
+             EXPECT_EQ(FilesIn(tmp_.Path()), (std::vector<std::wstring>{L"bad.exe", L"books.db", L"books.db.bak"}));
              return std::vector<TSeenDialog>{script.Seen().back()};
          },
          L"Restore failed." + nl + nl + bak + nl + L"->  " + data_ + nl + nl + SysErrorMessage(ERROR_ACCESS_DENIED),

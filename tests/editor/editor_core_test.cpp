@@ -151,6 +151,37 @@ TEST(EditorTexts, FilterPairsBecomeZeroSeparatedAndTheAboutTextHasElevenLines)
     EXPECT_FALSE(lines[3].empty());
 }
 
+// The boxes that the window tests under Wine cannot bring up: a cancelled copy (Wine's copy never
+// reports progress) and a restore whose last move failed after the Recycle Bin took the data file.
+TEST(EditorTexts, TheBoxesOfACancelledCopyAndOfAFailureAfterTheBin)
+{
+    const std::wstring copy = L"C:\\h\\a.db.~2~", data = L"C:\\a.db";
+    struct Case {
+        TBoxText box;
+        std::wstring text;
+        TBoxKind kind;
+    };
+    const Case cases[] = {
+        {BackupCancelledBox(data, L"C:\\h\\"),
+         L"Backup was cancelled.\r\n\r\nC:\\a.db\r\n->  C:\\h\\\r\n\r\nNo copy was written.", TBoxKind::Information},
+        {RestoreCancelledBox(copy, data),
+         L"Restore was cancelled.\r\n\r\nC:\\h\\a.db.~2~\r\n->  C:\\a.db\r\n\r\nThe data file was not changed.",
+         TBoxKind::Information},
+        {RestoreFailedBox(copy, data, L"Access is denied", true),
+         L"Restore failed.\r\n\r\nC:\\h\\a.db.~2~\r\n->  C:\\a.db\r\n\r\nAccess is denied\r\n\r\n"
+         L"The previous data file is in the Recycle Bin: nothing is lost.",
+         TBoxKind::Warning},
+        {RestoreFailedBox(copy, data, L"Access is denied", false),
+         L"Restore failed.\r\n\r\nC:\\h\\a.db.~2~\r\n->  C:\\a.db\r\n\r\nAccess is denied", TBoxKind::Warning},
+        {BackupFailedBox(data, L"", L"x"), L"Backup failed.\r\n\r\nC:\\a.db\r\n->  ?\r\n\r\nx", TBoxKind::Warning},
+        {RunCannotExecuteBox(L"x.exe", L""), L"Cannot execute!\r\n\r\nx.exe ", TBoxKind::Warning},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.box.text, c.text);
+        EXPECT_EQ(c.box.kind, c.kind);
+    }
+}
+
 TEST(LinkPaths, LabelLocationAndExtension)
 {
     struct Case {

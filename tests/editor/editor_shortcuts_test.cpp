@@ -418,7 +418,8 @@ TEST_F(ShortcutTest, ASecondGuardStillEndsWithTheCaptureAsBeforeTheFirst)
 TEST_F(ShortcutTest, WhileTheGuardHoldsTheMouseARealReleaseDoesNotReachTheControlUnderThePointer)
 {
     const HWND form = Form().Handle();
-    ShowWindow(form, SW_SHOWNORMAL);
+    // Above every other window, so that the pointer lands on this one.
+    SetWindowPos(form, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     SetForegroundWindow(form);
     Pump(&Form());
     const HWND target = Form().Ctl(TCtl::edRTarget);
@@ -447,22 +448,44 @@ TEST_F(ShortcutTest, WhileTheGuardHoldsTheMouseARealReleaseDoesNotReachTheContro
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
+// A Start menu program folder, found from the environment rather than through the shell call the editor makes.
+std::wstring StartMenuPrograms(const wchar_t* base)
+{
+    wchar_t value[MAX_PATH] = {};
+    if (!GetEnvironmentVariableW(base, value, MAX_PATH))
+        return {};
+    return std::wstring(value) + L"\\Microsoft\\Windows\\Start Menu\\Programs";
+}
+
 TEST_F(ShortcutTest, ACancelledStartMenuEntryLeavesItsFolderForTheNextOpen)
 {
-    const std::wstring common = GetSpecialFolderPath(CSIDL_COMMON_PROGRAMS);
+    const std::wstring common = StartMenuPrograms(L"ProgramData"), user = StartMenuPrograms(L"APPDATA");
+    ASSERT_FALSE(common.empty());
+    ASSERT_FALSE(user.empty());
     DialogScript script;
     script.Answer({L"", IDCANCEL});
     SendMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(kCmdStartmenuallusers1, 0), 0);
-    EXPECT_EQ(Form().odLink.InitialDir(), common);
+    EXPECT_EQ(Form().odLink.InitialDir(), common + L"\\");
     EXPECT_TRUE(Form().odLink.FileName().empty());
 
+    // The next Open starts where the cancelled one was, with no name proposed.
+    script.Answer({L"", IDCANCEL});
+    Form().Execute(TActionId::acOpen);
+    ASSERT_EQ(script.Seen().size(), 2u);
+    EXPECT_EQ(script.Seen()[0].folder, common);
+    EXPECT_EQ(script.Seen()[1].folder, common);
+    EXPECT_EQ(script.Seen()[1].fileName, L"");
+    EXPECT_EQ(Form().odLink.InitialDir(), common + L"\\");
+
+    // A confirmed Start menu entry empties the folder again.
     const std::wstring link = MakeLink(L"s.lnk", App(), L"");
     script.Answer({link});
     SendMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(kCmdStartmenu1, 0), 0);
     EXPECT_EQ(Form().LinkFile(), link);
     EXPECT_TRUE(Form().odLink.InitialDir().empty());
-    ASSERT_EQ(script.Seen().size(), 2u);
-    EXPECT_EQ(script.Seen()[1].caption, L"Open shortcut");
+    ASSERT_EQ(script.Seen().size(), 3u);
+    EXPECT_EQ(script.Seen()[2].caption, L"Open shortcut");
+    EXPECT_EQ(script.Seen()[2].folder, user);
     PumpUntil(&Form(), [&] { return !Form().GuardActive(); });
     ReleaseCapture();
 }

@@ -492,6 +492,43 @@ LONG CALLBACK CountAccessViolation(EXCEPTION_POINTERS* info)
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
+TEST_F(WindowTest, OnGlassAButtonWhoseBitmapsCannotBeMadePaintsNothing)
+{
+    TGlowButton* about = Form().Glow(TCtl::agbAbout);
+    about->SetOnGlass(true);
+    int w = 0, h = 0;
+    ASSERT_GT(AlphaSnapshot(about->Handle(), w, h).size(), 0u);
+    TDib32 target(nullptr, w, h);
+    ASSERT_TRUE(target);
+    std::fill(target.Bits(), target.Bits() + w * h, 0x12345678u);
+
+    // GDI's handle table filled up with regions: no bitmap or DC can be made until they go.
+    std::vector<HRGN> regions;
+    while (regions.size() < 1000000) {
+        const HRGN region = CreateRectRgn(0, 0, 1, 1);
+        if (!region)
+            break;
+        regions.push_back(region);
+    }
+    void* bits = nullptr;
+    const HBITMAP probe = CreateTopDownDib(1, 1, &bits);
+    const PVOID handler = AddVectoredExceptionHandler(1, &CountAccessViolation);
+    gAccessViolations = 0;
+    if (!probe)
+        SendMessageW(about->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(target.Dc()), PRF_CLIENT);
+    const int violations = gAccessViolations;
+    RemoveVectoredExceptionHandler(handler);
+    for (const HRGN region : regions)
+        DeleteObject(region);
+    if (probe)
+        DeleteObject(probe);
+    ASSERT_EQ(probe, nullptr) << "the handle table did not fill up";
+
+    EXPECT_EQ(violations, 0);
+    GdiFlush();
+    EXPECT_EQ(std::count(target.Bits(), target.Bits() + w * h, 0x12345678u), w * h) << "something was drawn";
+}
+
 TEST(WindowLayer, AWindowMadeWithoutItsObjectIsRefusedWithoutTouchingMemory)
 {
     constexpr wchar_t kClass[] = L"QuilletTestBareWindow";
@@ -499,8 +536,8 @@ TEST(WindowLayer, AWindowMadeWithoutItsObjectIsRefusedWithoutTouchingMemory)
     const PVOID handler = AddVectoredExceptionHandler(1, &CountAccessViolation);
     ASSERT_NE(handler, nullptr);
     gAccessViolations = 0;
-    const HWND wnd = CreateWindowExW(0, kClass, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                     GetModuleHandleW(nullptr), nullptr);
+    const HWND wnd =
+        CreateWindowExW(0, kClass, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     const int violations = gAccessViolations;
     RemoveVectoredExceptionHandler(handler);
     EXPECT_EQ(wnd, nullptr);

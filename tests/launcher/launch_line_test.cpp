@@ -184,6 +184,37 @@ TEST(ComposeLaunchLine, ReadsBackThroughTheLauncher)
     EXPECT_EQ(loaded.dest, L"h");
 }
 
+// The values a line cannot carry, as the fuzz target's round trip found and skips them: each comes
+// back changed. (A tab inside a value that also holds a blank is carried: the value is quoted.)
+TEST(ComposeLaunchLine, WhatTheLineCannotCarry)
+{
+    const ComposeCase cases[] = {
+        // A count below 0 (the line says "/OS" for 0, or a number from 1).
+        {{false, -5, L"a.db", L"", L"", L"x.exe"}, L"/OC-5 /BSa.db /BD x.exe"},
+        // A double quote: the reader drops it, and what follows it is a quoted run.
+        {{false, 2, L"D:\\a\"b.db", L"", L"", L"x.exe"}, L"/OC2 /BSD:\\a\"b.db /BD x.exe"},
+        // A tab in a path without a blank: written bare, it cuts the path.
+        {{false, 2, L"D:\\a\tb.db", L"", L"", L"x.exe"}, L"/OC2 /BSD:\\a\tb.db /BD x.exe"},
+        {{false, 2, L"D:\\a b\tc.db", L"", L"", L"x.exe"}, L"/OC2 /BS\"D:\\a b\tc.db\" /BD x.exe"},
+        // Parameters come back joined by single blanks; quotes around a word without a blank go.
+        {{false, 2, L"a.db", L"", L"", L"\"x.exe\"  -a\t-b "}, L"/OC2 /BSa.db /BD \"x.exe\"  -a\t-b "},
+        // A startup folder that is the folder part of the whole Target text is left out.
+        {{false, 2, L"a.db", L"", L"x.exe D:\\", L"x.exe D:\\f.txt"}, L"/OC2 /BSa.db /BD x.exe D:\\f.txt"},
+    };
+    const TLaunchArgs back[] = {
+        {1, L"a.db", L"", L"", L"x.exe", L""},
+        {2, L"D:\\ab.db /BD x.exe", L"", L"", L"", L""},
+        {2, L"D:\\a", L"", L"", L"b.db", L"x.exe"},
+        {2, L"D:\\a b\tc.db", L"", L"", L"x.exe", L""},
+        {2, L"a.db", L"", L"", L"x.exe", L"-a -b"},
+        {2, L"a.db", L"", L"", L"x.exe", L"D:\\f.txt"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(ComposeLaunchLine(cases[i].fields), cases[i].line);
+        ExpectSame(ParseLaunchArgs(ArgsOf(cases[i].line)), back[i], cases[i].line);
+    }
+}
+
 struct EditorCase {
     std::wstring command;
     TLoadedFields expected;

@@ -28,6 +28,34 @@ TEST(SysErrorMessage, SystemTextWithoutTrailingStopOrBlanks)
     }
 }
 
+TEST(SysErrorMessage, InsertsStayAsTheyStand)
+{
+    // "%1 is not a valid Win32 application" and the like: nothing is put in for the insert.
+    EXPECT_NE(SysErrorMessage(ERROR_BAD_EXE_FORMAT).find(L"%1"), std::wstring::npos);
+}
+
+TEST(SysErrorMessage, ALongMessageIsCutAt256Characters)
+{
+    int found = 0;
+    for (DWORD code = 0; code < 16000; ++code) {
+        wchar_t* raw = nullptr;
+        const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
+                                           FORMAT_MESSAGE_ALLOCATE_BUFFER,
+                                       nullptr, code, LANG_USER_DEFAULT, reinterpret_cast<wchar_t*>(&raw), 0, nullptr);
+        const std::wstring full = raw ? std::wstring(raw, n) : std::wstring();
+        LocalFree(raw);
+        if (full.size() <= 256)
+            continue;
+        ++found;
+        const std::wstring text = SysErrorMessage(code);
+        ASSERT_FALSE(text.empty()) << code;
+        EXPECT_LE(text.size(), 256u) << code;
+        EXPECT_EQ(full.substr(0, text.size()), text) << code;
+    }
+    if (!found)
+        GTEST_SKIP() << "this system has no message longer than 256 characters (Wine 8 has none)";
+}
+
 TEST(SysErrorMessage, UnknownCodeGivesEmptyText)
 {
     EXPECT_EQ(SysErrorMessage(0x2000FFFFu), L"");

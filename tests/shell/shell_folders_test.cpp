@@ -69,7 +69,26 @@ TEST(SpecialFolders, ExistingFoldersEndWithOneBackslash)
         EXPECT_NE(path[path.size() - 2], L'\\');
         EXPECT_TRUE(fs::is_directory(fs::path(path))) << fs::path(path).string();
     }
-    EXPECT_EQ(GetAppDataPath(), GetSpecialFolderPath(CSIDL_APPDATA));
+}
+
+// The folders the shell names, found from the environment the system sets up for the user instead.
+std::wstring FromEnvironment(const wchar_t* name, const wchar_t* rest)
+{
+    wchar_t value[MAX_PATH] = {};
+    if (!GetEnvironmentVariableW(name, value, MAX_PATH))
+        return {};
+    return std::wstring(value) + rest;
+}
+
+TEST(SpecialFolders, AreTheUsersAndTheCommonFolders)
+{
+    const std::wstring appData = FromEnvironment(L"APPDATA", L"\\");
+    ASSERT_NE(appData, L"\\");
+    EXPECT_EQ(GetAppDataPath(), appData);
+    EXPECT_EQ(GetSpecialFolderPath(CSIDL_APPDATA), appData);
+    EXPECT_EQ(GetSpecialFolderPath(CSIDL_PROGRAMS), appData + L"Microsoft\\Windows\\Start Menu\\Programs\\");
+    EXPECT_EQ(GetSpecialFolderPath(CSIDL_COMMON_PROGRAMS),
+              FromEnvironment(L"ProgramData", L"\\Microsoft\\Windows\\Start Menu\\Programs\\"));
 }
 
 TEST(SpecialFolders, FolderWithoutFileSystemPathGivesEmpty)
