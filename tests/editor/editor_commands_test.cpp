@@ -544,6 +544,36 @@ TEST_F(RunTest, ABareNameIsTakenFromTheCurrentFolderOnly)
     EXPECT_FALSE(Exists(record_));
 }
 
+// A relative program is the file the existence test found in the editor's folder, also after the
+// startup folder has become the current one.
+TEST_F(RunTest, ARelativeProgramIsTheOneFoundBeforeTheFolderChanges)
+{
+    const std::wstring start = tmp_.Path(L"start");
+    std::filesystem::create_directories(std::filesystem::path(start));
+    const struct {
+        const wchar_t* what;
+        std::wstring from, target, workDir, folder; // folder: where the program runs
+    } cases[] = {
+        {L"its own folder, relative", tmp_.Path(), L"\"my dir\\probe.exe\" /r", L"", tmp_.Path(L"my dir")},
+        {L"a startup folder elsewhere", tmp_.Path(L"my dir"), L"probe.exe /r", start, start},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetCurrentDirectoryW(c.from.c_str());
+        Form().SetText(TCtl::edRTarget, c.target);
+        Form().SetText(TCtl::edRWorkDir, c.workDir);
+        const auto seen = Run(TActionId::acRun);
+        EXPECT_TRUE(seen.empty()) << seen.at(0).text;
+        if (!seen.empty())
+            continue;
+        const auto record = Record();
+        ASSERT_EQ(record.size(), 3u);
+        EXPECT_NE(record[1].find(L"/r"), std::wstring::npos) << record[1];
+        EXPECT_EQ(record[2], c.folder);
+        EXPECT_EQ(CurrentFolder(), c.folder);
+    }
+}
+
 TEST_F(RunTest, ADocumentOpensWithTheProgramRegisteredForIt)
 {
     // A file type of the test's own, opened by the probe (Wine reads associations from the classes
