@@ -320,8 +320,13 @@ TEST_F(CommandTest, BackupThenRestoreInEveryMode)
         ASSERT_TRUE(menu.shown);
         EXPECT_EQ(Form().RestoreItems(), expected);
         ASSERT_EQ(menu.captions.size(), expected.size());
-        for (std::size_t i = 0; i < expected.size(); ++i)
-            EXPECT_EQ(menu.captions[i], MenuText(expected[i])) << "an ampersand shows as itself";
+        // A menu shows "&&" as one ampersand; a single one would underline the next letter instead.
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            std::wstring shown;
+            for (wchar_t ch : expected[i])
+                shown += ch == L'&' ? std::wstring(L"&&") : std::wstring(1, ch);
+            EXPECT_EQ(menu.captions[i], shown) << "an ampersand shows as itself";
+        }
         EXPECT_TRUE(menu.buttonDown);
         RECT button{};
         GetWindowRect(Form().Ctl(TCtl::agbRestore), &button);
