@@ -11,9 +11,30 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <sstream>
+
+// Allocations on this thread fail while set: the progress routine meets a full heap.
+thread_local bool tFailAllocations = false;
+
+void* operator new(std::size_t size)
+{
+    if (!tFailAllocations)
+        if (void* p = std::malloc(size ? size : 1))
+            return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace quillet::test {
 namespace {
@@ -704,6 +725,31 @@ TEST_F(ProgressTest, ALongCopyShowsTheWindowAndCancelStopsIt)
     EXPECT_EQ(script.Seen()[0].caption, L"Restore");
     EXPECT_FALSE(IsWindow(window));
     EXPECT_TRUE(IsWindowEnabled(Form().Handle())) << "the window takes input again";
+}
+
+// The routine is called from inside the system's copy: an exception must not pass through it (a
+// 32-bit build cannot unwind there and ends the process). A window that cannot be made leaves the
+// copy running as a short one.
+TEST_F(ProgressTest, TheRoutineLetsNoExceptionOut)
+{
+    TCopyProgress::SetShowDelay(0);
+    TCopyProgress progress(Form().Handle(), kProgressBackupTitle, data_, data_ + L".bak");
+    DWORD answer = PROGRESS_STOP;
+    bool thrown = false;
+    tFailAllocations = true;
+    try {
+        answer = Chunk(progress, 100, 50);
+    } catch (...) {
+        thrown = true;
+    }
+    tFailAllocations = false;
+    EXPECT_FALSE(thrown);
+    EXPECT_EQ(answer, static_cast<DWORD>(PROGRESS_CONTINUE));
+    EXPECT_EQ(progress.Window(), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(Form().Handle()));
+    // With memory again, the window comes at the next chunk.
+    EXPECT_EQ(Chunk(progress, 100, 60), static_cast<DWORD>(PROGRESS_CONTINUE));
+    EXPECT_NE(progress.Window(), nullptr);
 }
 
 // A copy that the progress routine cancels changes nothing (when the system's copy reports progress:
