@@ -11,7 +11,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <new>
@@ -23,17 +22,18 @@ thread_local bool tFailAllocations = false;
 void* operator new(std::size_t size)
 {
     if (!tFailAllocations)
-        if (void* p = std::malloc(size ? size : 1))
+        if (void* p = HeapAlloc(GetProcessHeap(), 0, size ? size : 1))
             return p;
     throw std::bad_alloc();
 }
 void operator delete(void* p) noexcept
 {
-    std::free(p);
+    if (p)
+        HeapFree(GetProcessHeap(), 0, p);
 }
 void operator delete(void* p, std::size_t) noexcept
 {
-    std::free(p);
+    operator delete(p);
 }
 
 namespace quillet::test {
