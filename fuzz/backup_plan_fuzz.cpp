@@ -2,8 +2,8 @@
 // names (fields cut at the byte 0xFF); the first field doubles as the data file's path and the
 // backup count is taken from the input's length.
 //
-// Checked: the number read from a name against a reader written another way; the plan's count,
-// highest, lowest, new number and rotation against the numbers of the names fed to it; and that a
+// Checked: the number read from a name against a reader written another way; the plan's lowest
+// number, new number and rotation against the numbers and the count of the names fed to it; and that a
 // copy named for any number reads back as that number. Beside it the store's other name reader,
 // the owner of a temporary file (a leftover of an ended owner is deleted, so it must accept our
 // own names only): every name it accepts is the one name written for that owner and a serial, and
@@ -86,8 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    "owner " + std::to_string(*owner) + " read from " + Shown(name) + ", which is not its name");
     }
 
-    FUZZ_CHECK(plan.EntryCount() == static_cast<std::int32_t>(names.size()), "entry count");
-    FUZZ_CHECK(plan.Highest() == highest, "highest " + std::to_string(plan.Highest()));
+    // The count of entries shows in the rotation, the highest number in the new number.
     FUZZ_CHECK(plan.Lowest() == lowest, "lowest " + std::to_string(plan.Lowest()));
     const auto next = plan.NewNumber();
     if (highest == INT32_MAX) {
@@ -98,8 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const auto& name : names)
             FUZZ_CHECK(CopyNumberOfEntry(name) < *next, "new number not above " + Shown(name));
     }
-    const std::int32_t backupCount = static_cast<std::int32_t>(size % 7) - 1;
-    FUZZ_CHECK(plan.RotationDue(backupCount) == (static_cast<std::int32_t>(names.size()) >= backupCount), "rotation");
+    const auto entries = static_cast<std::int32_t>(names.size());
+    for (const std::int32_t backupCount : {entries - 1, entries, entries + 1, static_cast<std::int32_t>(size % 7) - 1})
+        FUZZ_CHECK(plan.RotationDue(backupCount) == (entries >= backupCount),
+                   "rotation for " + std::to_string(backupCount) + " with " + std::to_string(entries) + " entries");
 
     // A copy named for a number reads back as that number, whatever the data file's name holds.
     const std::wstring& dataFile = names.front();

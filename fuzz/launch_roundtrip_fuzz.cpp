@@ -9,8 +9,28 @@
 #include "launch_values.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
+
+// How many inputs the run checked and skipped, told when the run ends (scripts/fuzz reports it).
+struct Tally {
+    unsigned long long launcher = 0, editor = 0, skipped = 0;
+    Tally()
+    {
+        std::atexit([] {
+            std::fprintf(stderr, "round trips: %llu through the launcher, %llu through the editor, %llu skipped\n",
+                         tally().launcher, tally().editor, tally().skipped);
+        });
+    }
+    static Tally& tally();
+};
+Tally& Tally::tally()
+{
+    static Tally t;
+    return t;
+}
 
 // Digits in any order with other characters between them; a leading minus sign negates. Wraps
 // at 32 bits, so every count can be reached.
@@ -43,11 +63,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     launch.TargetParams = fields[5];
 
     // Skipped: a launch holding a value the line cannot carry (see WhyNotRepresentable).
-    if (!WhyNotRepresentable(launch).empty())
+    Tally& tally = Tally::tally();
+    if (!WhyNotRepresentable(launch).empty()) {
+        ++tally.skipped;
         return -1;
+    }
     CheckRoundTrip(launch);
+    ++tally.launcher;
     // The editor's loader reads the same line back into the window's fields.
-    if (WhyNotForEditor(launch).empty())
+    if (WhyNotForEditor(launch).empty()) {
         CheckEditorRoundTrip(launch);
+        ++tally.editor;
+    }
     return 0;
 }

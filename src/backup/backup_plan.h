@@ -26,8 +26,6 @@ class TNumberingPlan {
 public:
     void AddEntry(std::wstring_view entryName);
 
-    std::int32_t EntryCount() const { return count_; }
-    std::int32_t Highest() const { return highest_; }
     std::int32_t Lowest() const { return lowest_; }
 
     // One above the highest found; none when the highest is already the largest 32-bit number.

@@ -69,7 +69,6 @@ TEST(NumberingPlan, NewNumberAndRotation)
         TNumberingPlan plan;
         for (const auto& e : c.entries)
             plan.AddEntry(e);
-        EXPECT_EQ(plan.EntryCount(), static_cast<std::int32_t>(c.entries.size()));
         EXPECT_EQ(plan.NewNumber().value_or(0), c.newNumber) << c.entries.size();
         EXPECT_EQ(plan.Lowest(), c.lowest);
         EXPECT_EQ(plan.RotationDue(c.backupCount), c.rotate);

@@ -418,7 +418,8 @@ TEST_F(ShortcutTest, ASecondGuardStillEndsWithTheCaptureAsBeforeTheFirst)
 TEST_F(ShortcutTest, WhileTheGuardHoldsTheMouseARealReleaseDoesNotReachTheControlUnderThePointer)
 {
     const HWND form = Form().Handle();
-    ShowWindow(form, SW_SHOWNORMAL);
+    // Above every other window, so that the pointer lands on this one.
+    SetWindowPos(form, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     SetForegroundWindow(form);
     Pump(&Form());
     const HWND target = Form().Ctl(TCtl::edRTarget);
