@@ -15,7 +15,7 @@ import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 BUILD = ROOT / "build" / "win64"
-WINEDIR = BUILD / "wine"
+WINEDIR = BUILD / "wine-bench"  # its own Wine, apart from the one the tests bring up and down
 WORK = ROOT / "bench" / "out"
 WINE = "/usr/lib/wine/wine64"
 
@@ -110,7 +110,6 @@ def main():
     which = set(sys.argv[1:]) or {"launch", "start", "durable", "many"}
     quillet = BUILD / "quillet.exe"
     noop = BUILD / "bench" / "bench_noop.exe"
-    copyfile = BUILD / "bench" / "bench_copyfile.exe"
     floor = BUILD / "bench" / "bench_floor.exe"
     durable = BUILD / "bench" / "bench_durable.exe"
     probe = BUILD / "bench" / "bench_probe.exe"
@@ -238,40 +237,6 @@ def main():
         report("Whole backup of a 1 GiB file, flushed", times, "bare CopyFileW + FlushFileBuffers, new file",
                "goal: quillet.exe first copy / bare new file <= 1.05; quillet.exe over the .bak / bare over an "
                "existing file <= 1.05", lines, f"{before} before, {load()} after")
-        shutil.rmtree(folder)
-
-    if "big" in which:
-        folder = WORK / "big"
-        clear_folder(folder)
-        big = folder / "big.bin"
-        chunk = os.urandom(1 << 20)
-        with open(big, "wb") as f:
-            for _ in range(1024):
-                f.write(chunk)
-        plain = folder / "plain.copy"
-        fresh = folder / "fresh"
-        rotating = folder / "rotating"
-        rotating.mkdir()
-
-        # Each run starts with nothing dirty in the page cache (otherwise it pays for writing back
-        # the gigabyte of the run before it) and, where it writes a new file, with no file to replace.
-        def fresh_start():
-            if plain.exists():
-                plain.unlink()
-            clear_folder(fresh)
-            os.sync()
-
-        def backup(hist, count):
-            return [WINE, str(quillet), f"/OC{count}", "/BS" + winpath(big), "/BD" + winpath(hist)]
-
-        times = interleave({
-            "bare CopyFileW to a new file": (fresh_start, [WINE, str(copyfile), winpath(big), winpath(plain)]),
-            "quillet.exe /OC8, first copy": (fresh_start, backup(fresh, 8)),
-            "quillet.exe /OC1, rotating": (os.sync, backup(rotating, 1)),
-        }, rounds=9)
-        report("Backup of a 1 GiB file", times, "bare CopyFileW to a new file",
-               "goal: quillet.exe / CopyFileW <= 1.05 (the first copy does the same work as the bare program; "
-               "the rotating one also deletes the previous gigabyte)", lines)
         shutil.rmtree(folder)
 
     if "many" in which:

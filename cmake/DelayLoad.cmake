@@ -11,20 +11,23 @@ function(quillet_delay_load target)
         set(kill_at ON)
     endif()
     set(libs)
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/delayload)
     foreach(dll ${ARGN})
-        find_library(import_${dll} NAMES lib${dll}.a ${dll} REQUIRED NO_CACHE)
         set(out ${CMAKE_BINARY_DIR}/delayload/lib${dll}_delay.a)
-        add_custom_command(OUTPUT ${out}
-            COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DDLLTOOL=${QUILLET_DLLTOOL} -DIMPORT_LIB=${import_${dll}}
-                    -DDLL=${dll}.dll -DDEF=${CMAKE_BINARY_DIR}/delayload/${dll}.def -DOUT=${out} -DKILL_AT=${kill_at}
-                    -P ${CMAKE_SOURCE_DIR}/cmake/make-delay-lib.cmake
-            DEPENDS ${CMAKE_SOURCE_DIR}/cmake/make-delay-lib.cmake
-            COMMENT "Delay-import library for ${dll}.dll" VERBATIM)
+        # Made once, by the first program that asks; later ones only depend on it.
+        if(NOT TARGET delayload_${dll})
+            find_library(import_${dll} NAMES lib${dll}.a ${dll} REQUIRED NO_CACHE)
+            add_custom_command(OUTPUT ${out}
+                COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DDLLTOOL=${QUILLET_DLLTOOL} -DIMPORT_LIB=${import_${dll}}
+                        -DDLL=${dll}.dll -DDEF=${CMAKE_BINARY_DIR}/delayload/${dll}.def -DOUT=${out}
+                        -DKILL_AT=${kill_at} -P ${CMAKE_SOURCE_DIR}/cmake/make-delay-lib.cmake
+                DEPENDS ${CMAKE_SOURCE_DIR}/cmake/make-delay-lib.cmake
+                COMMENT "Delay-import library for ${dll}.dll" VERBATIM)
+            add_custom_target(delayload_${dll} DEPENDS ${out})
+        endif()
+        add_dependencies(${target} delayload_${dll})
         list(APPEND libs ${out})
     endforeach()
-    add_custom_target(${target}_delayload DEPENDS ${libs})
-    add_dependencies(${target} ${target}_delayload)
-    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/delayload)
     # After the project's own libraries, before the ordinary import libraries that they pull in.
     target_link_libraries(${target} PRIVATE ${libs})
 endfunction()

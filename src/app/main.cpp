@@ -1,8 +1,26 @@
+#include "launcher/dll_search.h"
 #include "launcher/launch_line.h"
 #include "launcher/launch_win.h"
 #include "editor/editor_start.h"
 
 #include <windows.h>
+
+// The DLL search is narrowed to the system folder before any code of the program or of its run time
+// runs: the loader calls the process's TLS callbacks right after the static imports are in place and
+// before the entry point, and this one sorts before the run time's own (.CRT$XLC). Every DLL loaded
+// later, the delay-loaded ones of the editor included, then comes from the system folder only.
+// QUILLET_KEEP_DLL_SEARCH builds the program without it, for the test that shows a planted DLL would
+// otherwise be loaded.
+#ifndef QUILLET_KEEP_DLL_SEARCH
+namespace {
+void NTAPI HardenOnAttach(PVOID, DWORD reason, PVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH)
+        quillet::HardenDllSearch();
+}
+} // namespace
+extern "C" __attribute__((section(".CRT$XLB"), used)) const PIMAGE_TLS_CALLBACK quilletHardenDllSearch = HardenOnAttach;
+#endif
 
 // The process's own command line is cut by the program's token rule, not by the C run time's
 // argv nor CommandLineToArgvW: those treat a backslash before a quote as an escape, and a

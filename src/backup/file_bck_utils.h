@@ -11,6 +11,9 @@ namespace quillet {
 
 class TStagedFile;
 
+// Creates a folder with every missing parent. Relative paths are taken from the current folder.
+bool ForceFolders(std::wstring folder);
+
 // progress/progressData go to the copy's CopyFileExW: a routine that cancels fails the copy with
 // ERROR_REQUEST_ABORTED, and nothing is rotated.
 bool SimpleBackup(const std::wstring& dataFile, std::wstring& copyPath, const std::wstring& dest, bool checkOnly,

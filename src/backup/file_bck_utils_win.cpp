@@ -8,9 +8,7 @@
 #include <windows.h>
 
 namespace quillet {
-namespace {
 
-// Creates a folder with every missing parent. Relative paths are taken from the current folder.
 bool ForceFolders(std::wstring folder)
 {
     while (folder.size() > 1 && folder.back() == L'\\')
@@ -28,6 +26,8 @@ bool ForceFolders(std::wstring folder)
     }
     return CreateDirectoryW(folder.c_str(), nullptr) || IsFolder(folder);
 }
+
+namespace {
 
 // Feeds every entry of the history folder that counts to the plan and, with a list, puts each at the
 // top of the list. Returns whether anything was listed.

@@ -95,9 +95,15 @@ DWORD CALLBACK TCopyProgress::Routine(LARGE_INTEGER total, LARGE_INTEGER transfe
                                       DWORD, DWORD, HANDLE, HANDLE, LPVOID data)
 {
     auto* self = static_cast<TCopyProgress*>(data);
-    return self->Step(static_cast<ULONGLONG>(total.QuadPart), static_cast<ULONGLONG>(transferred.QuadPart))
-               ? PROGRESS_CONTINUE
-               : PROGRESS_CANCEL;
+    // Called from inside the system's copy, which no exception may pass through (a 32-bit build
+    // cannot unwind those frames). A window that could not be made leaves the copy running unseen.
+    try {
+        return self->Step(static_cast<ULONGLONG>(total.QuadPart), static_cast<ULONGLONG>(transferred.QuadPart))
+                   ? PROGRESS_CONTINUE
+                   : PROGRESS_CANCEL;
+    } catch (...) {
+        return self->Cancelled() ? PROGRESS_CANCEL : PROGRESS_CONTINUE;
+    }
 }
 
 bool TCopyProgress::Step(ULONGLONG total, ULONGLONG done)

@@ -433,7 +433,7 @@ void TfrmQuillet::FormCreate()
         ExtendGlass(Handle(), ScaleToDpi(kGlassDepth, dpi_));
     ApplyFonts();
     Layout();
-    // The recent list is not read from a settings file yet; it starts empty.
+    ReadRecentList();
     if (!recent_.empty())
         LoadLink(recent_.front());
 }
@@ -711,6 +711,11 @@ LRESULT TfrmQuillet::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         FormClose();
         DestroyWindow(wnd);
+        return 0;
+    case WM_ENDSESSION:
+        // The session ends without a close: the recent list is written all the same.
+        if (wParam)
+            FormClose();
         return 0;
     case WM_DESTROY:
         KillTimer(wnd, kTimerDMouseId);

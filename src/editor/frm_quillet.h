@@ -15,6 +15,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,11 @@ public:
     // Appends an entry below the present ones (the settings file's reading).
     void AddRecentItem(const std::wstring& path);
 
+    // The settings file read at creation and written at close: Config.ini in the Quillet folder of
+    // the application-data folder, unless another path is set before Create (tests do).
+    void SetSettingsFile(const std::wstring& path) { settingsFile_ = path; }
+    std::wstring SettingsFile() const;
+
     // The four file dialogs; they keep their file name and initial folder between runs.
     TFileDialog odLink;
     TFileDialog odApp;
@@ -153,6 +159,10 @@ private:
     void SetSimpleBackup(bool simple);
     void UpdateRadioTabStop();
     void OpenFromStartMenu(int csidl);
+    // Settings and pickers.
+    void ReadRecentList();
+    void WriteRecentList();
+    POINT PickerOrigin(TCtl button) const;
     void ProcessMessages();
     void ShowMessage(const std::wstring& text, UINT flags);
     SIZE WindowSizeFor(int dpi) const;
@@ -175,6 +185,7 @@ private:
     UniqueIcon bigIcon_;
     UniqueIcon smallIcon_;
     std::vector<std::wstring> recent_;
+    std::optional<std::wstring> settingsFile_;
     bool composition_ = false;
     int dpi_ = 96;
     bool quitOnClose_ = false;

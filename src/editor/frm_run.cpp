@@ -2,6 +2,7 @@
 // sheet of the shortcut, read again when the user comes back.
 #include "editor/frm_quillet.h"
 
+#include "backup/staged_file.h"
 #include "editor/editor_texts.h"
 #include "launcher/launch_line.h"
 #include "shell/cmdline.h"
@@ -28,6 +29,8 @@ void TfrmQuillet::acRunExecute()
         ShowBox(RunCannotExecuteBox(program, params));
         return;
     }
+    // The file found above, also once the startup folder below has become the current one.
+    const std::wstring found = AbsolutePath(program);
     std::wstring folder = Text(TCtl::edRWorkDir);
     if (folder.empty())
         folder = DefaultStartupFolder(program);
@@ -35,7 +38,7 @@ void TfrmQuillet::acRunExecute()
     if (!folder.empty() && IsFolder(folder))
         SetCurrentDirectoryW(folder.c_str());
     const ComScope com; // some shell handlers need COM on the calling thread
-    if (!ShellExecuteFile(program, params, L"", kShowCommand)) {
+    if (!ShellExecuteFile(found, params, L"", kShowCommand)) {
         const DWORD error = GetLastError();
         ShowBox(RunFailedBox(program, params, SysErrorMessage(error)));
     }

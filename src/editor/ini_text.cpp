@@ -16,15 +16,13 @@ constexpr unsigned char kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
 constexpr unsigned char kUtf16LEMark[] = {0xFF, 0xFE};
 constexpr unsigned char kUtf16BEMark[] = {0xFE, 0xFF};
 
-template <std::size_t N>
-bool StartsWith(std::string_view bytes, const unsigned char (&mark)[N])
+template <std::size_t N> bool StartsWith(std::string_view bytes, const unsigned char (&mark)[N])
 {
     return bytes.size() >= N && std::equal(mark, mark + N, bytes.begin(),
                                            [](unsigned char m, char b) { return m == static_cast<unsigned char>(b); });
 }
 
-template <std::size_t N>
-void AppendMark(std::string& out, const unsigned char (&mark)[N])
+template <std::size_t N> void AppendMark(std::string& out, const unsigned char (&mark)[N])
 {
     out.append(reinterpret_cast<const char*>(mark), N);
 }

@@ -11,6 +11,12 @@
 #include <string>
 
 namespace quillet {
+namespace {
+
+// How long a launch with a copy to finish waits for the started program to be ready for input.
+constexpr unsigned long kStartSettleMs = 5000;
+
+} // namespace
 
 std::wstring WideFromExceptionText(const char* text)
 {
@@ -57,8 +63,13 @@ void RunUnattended(const std::vector<std::wstring>& args)
 
         // The data file's state is safe once captured: the program need not wait for the flush, the
         // move into place and the rotation. No folder is passed: the program inherits the current
-        // folder set above.
-        ShellExecuteFile(launch.Target, launch.TargetParams, L"", SW_SHOW);
+        // folder set above. The flush waits until the program is up (for a few seconds at most): a
+        // flush of a large copy stalls other processes' file work meanwhile (under Wine on ext4 the
+        // program's start waited for the whole flush).
+        if (captured)
+            ShellExecuteFileAndAwaitStart(launch.Target, launch.TargetParams, L"", SW_SHOW, kStartSettleMs);
+        else
+            ShellExecuteFile(launch.Target, launch.TargetParams, L"", SW_SHOW);
 
         if (captured)
             backup.Finish();

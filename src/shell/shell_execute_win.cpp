@@ -6,18 +6,47 @@
 
 namespace quillet {
 
-bool ShellExecuteFile(const std::wstring& file, const std::wstring& params, const std::wstring& verb, int showCmd)
+namespace {
+
+bool Execute(const std::wstring& file, const std::wstring& params, const std::wstring& verb, int showCmd,
+             HANDLE* process)
 {
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof(info);
     // NOASYNC: the launcher ends right after this call, and a start handed to an asynchronous
     // handler (a DDE or COM verb) would otherwise be lost with the process.
-    info.fMask = SEE_MASK_DOENVSUBST | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    info.fMask = SEE_MASK_DOENVSUBST | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC | (process ? SEE_MASK_NOCLOSEPROCESS : 0);
     info.lpFile = file.c_str();
     info.lpParameters = params.empty() ? nullptr : params.c_str();
     info.lpVerb = verb.empty() ? nullptr : verb.c_str();
     info.nShow = showCmd;
-    return ShellExecuteExW(&info) != FALSE;
+    const bool ok = ShellExecuteExW(&info) != FALSE;
+    if (process)
+        *process = ok ? info.hProcess : nullptr;
+    return ok;
+}
+
+} // namespace
+
+bool ShellExecuteFile(const std::wstring& file, const std::wstring& params, const std::wstring& verb, int showCmd)
+{
+    return Execute(file, params, verb, showCmd, nullptr);
+}
+
+bool ShellExecuteFileAndAwaitStart(const std::wstring& file, const std::wstring& params, const std::wstring& verb,
+                                   int showCmd, unsigned long timeoutMs)
+{
+    HANDLE process = nullptr;
+    if (!Execute(file, params, verb, showCmd, &process))
+        return false;
+    if (process) {
+        // A program without a message queue is never "ready for input": then its end or the time
+        // limit ends the wait.
+        WaitForInputIdle(process, timeoutMs);
+        CloseHandle(process);
+    }
+    SetLastError(ERROR_SUCCESS);
+    return true;
 }
 
 std::wstring SysErrorMessage(unsigned long code)

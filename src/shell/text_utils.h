@@ -14,5 +14,7 @@ std::wstring Trim(std::wstring_view text);
 std::wstring LowerCaseText(std::wstring_view text);
 std::wstring UpperCaseText(std::wstring_view text);
 bool SameTextIgnoringCase(std::wstring_view a, std::wstring_view b);
+// Equal when only the letters A to Z differ in case; every other character compares exactly.
+bool SameTextIgnoringAsciiCase(std::wstring_view a, std::wstring_view b);
 
 } // namespace quillet

@@ -13,7 +13,28 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <sstream>
+
+// Allocations on this thread fail while set: the progress routine meets a full heap.
+thread_local bool tFailAllocations = false;
+
+void* operator new(std::size_t size)
+{
+    if (!tFailAllocations)
+        if (void* p = HeapAlloc(GetProcessHeap(), 0, size ? size : 1))
+            return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    if (p)
+        HeapFree(GetProcessHeap(), 0, p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    operator delete(p);
+}
 
 namespace quillet::test {
 namespace {
@@ -320,8 +341,13 @@ TEST_F(CommandTest, BackupThenRestoreInEveryMode)
         ASSERT_TRUE(menu.shown);
         EXPECT_EQ(Form().RestoreItems(), expected);
         ASSERT_EQ(menu.captions.size(), expected.size());
-        for (std::size_t i = 0; i < expected.size(); ++i)
-            EXPECT_EQ(menu.captions[i], MenuText(expected[i])) << "an ampersand shows as itself";
+        // A menu shows "&&" as one ampersand; a single one would underline the next letter instead.
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            std::wstring shown;
+            for (wchar_t ch : expected[i])
+                shown += ch == L'&' ? std::wstring(L"&&") : std::wstring(1, ch);
+            EXPECT_EQ(menu.captions[i], shown) << "an ampersand shows as itself";
+        }
         EXPECT_TRUE(menu.buttonDown);
         RECT button{};
         GetWindowRect(Form().Ctl(TCtl::agbRestore), &button);
@@ -544,6 +570,36 @@ TEST_F(RunTest, ABareNameIsTakenFromTheCurrentFolderOnly)
     EXPECT_FALSE(Exists(record_));
 }
 
+// A relative program is the file the existence test found in the editor's folder, also after the
+// startup folder has become the current one.
+TEST_F(RunTest, ARelativeProgramIsTheOneFoundBeforeTheFolderChanges)
+{
+    const std::wstring start = tmp_.Path(L"start");
+    std::filesystem::create_directories(std::filesystem::path(start));
+    const struct {
+        const wchar_t* what;
+        std::wstring from, target, workDir, folder; // folder: where the program runs
+    } cases[] = {
+        {L"its own folder, relative", tmp_.Path(), L"\"my dir\\probe.exe\" /r", L"", tmp_.Path(L"my dir")},
+        {L"a startup folder elsewhere", tmp_.Path(L"my dir"), L"probe.exe /r", start, start},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetCurrentDirectoryW(c.from.c_str());
+        Form().SetText(TCtl::edRTarget, c.target);
+        Form().SetText(TCtl::edRWorkDir, c.workDir);
+        const auto seen = Run(TActionId::acRun);
+        EXPECT_TRUE(seen.empty()) << seen.at(0).text;
+        if (!seen.empty())
+            continue;
+        const auto record = Record();
+        ASSERT_EQ(record.size(), 3u);
+        EXPECT_NE(record[1].find(L"/r"), std::wstring::npos) << record[1];
+        EXPECT_EQ(record[2], c.folder);
+        EXPECT_EQ(CurrentFolder(), c.folder);
+    }
+}
+
 TEST_F(RunTest, ADocumentOpensWithTheProgramRegisteredForIt)
 {
     // A file type of the test's own, opened by the probe (Wine reads associations from the classes
@@ -669,6 +725,31 @@ TEST_F(ProgressTest, ALongCopyShowsTheWindowAndCancelStopsIt)
     EXPECT_EQ(script.Seen()[0].caption, L"Restore");
     EXPECT_FALSE(IsWindow(window));
     EXPECT_TRUE(IsWindowEnabled(Form().Handle())) << "the window takes input again";
+}
+
+// The routine is called from inside the system's copy: an exception must not pass through it (a
+// 32-bit build cannot unwind there and ends the process). A window that cannot be made leaves the
+// copy running as a short one.
+TEST_F(ProgressTest, TheRoutineLetsNoExceptionOut)
+{
+    TCopyProgress::SetShowDelay(0);
+    TCopyProgress progress(Form().Handle(), kProgressBackupTitle, data_, data_ + L".bak");
+    DWORD answer = PROGRESS_STOP;
+    bool thrown = false;
+    tFailAllocations = true;
+    try {
+        answer = Chunk(progress, 100, 50);
+    } catch (...) {
+        thrown = true;
+    }
+    tFailAllocations = false;
+    EXPECT_FALSE(thrown);
+    EXPECT_EQ(answer, static_cast<DWORD>(PROGRESS_CONTINUE));
+    EXPECT_EQ(progress.Window(), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(Form().Handle()));
+    // With memory again, the window comes at the next chunk.
+    EXPECT_EQ(Chunk(progress, 100, 60), static_cast<DWORD>(PROGRESS_CONTINUE));
+    EXPECT_NE(progress.Window(), nullptr);
 }
 
 // A copy that the progress routine cancels changes nothing (when the system's copy reports progress:

@@ -105,6 +105,8 @@ void CALLBACK DialogScript::AnswerLater(HWND, UINT, UINT_PTR id, DWORD)
             }
     }
     const TAnswer& answer = self->pending_;
+    if (answer.before)
+        answer.before(dlg);
     if (answer.captureTo)
         SetCapture(answer.captureTo);
     if (!answer.fileName.empty()) {
@@ -162,6 +164,8 @@ void WriteFile(const std::wstring& path, const std::string& content)
 void FormTest::SetUp()
 {
     form_ = std::make_unique<TfrmQuillet>(GetModuleHandleW(nullptr));
+    settingsFolder_ = std::make_unique<TempFolder>();
+    form_->SetSettingsFile(settingsFolder_->Path(L"Config.ini"));
     ASSERT_TRUE(form_->Create());
 }
 
@@ -169,6 +173,7 @@ void FormTest::TearDown()
 {
     form_.reset();
     Pump(nullptr);
+    settingsFolder_.reset();
 }
 
 } // namespace quillet::test

@@ -34,6 +34,7 @@ struct TAnswer {
     std::wstring fileName;    // non-empty: type this and press Open/Save
     int button = IDCANCEL;    // otherwise: this button
     HWND captureTo = nullptr; // non-null: this window takes the mouse capture first
+    std::function<void(HWND dlg)> before = nullptr; // when set: runs on the shown dialog before the answer
 };
 
 class DialogScript {
@@ -81,13 +82,15 @@ private:
 
 void WriteFile(const std::wstring& path, const std::string& content);
 
-// The form, created hidden from this executable's resources, destroyed after each test.
+// The form, created hidden from this executable's resources, destroyed after each test. Its settings
+// file is one in a fresh folder, so no test reads what another left in the application-data folder.
 class FormTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
     TfrmQuillet& Form() { return *form_; }
     std::unique_ptr<TfrmQuillet> form_;
+    std::unique_ptr<TempFolder> settingsFolder_;
 };
 
 } // namespace quillet::test

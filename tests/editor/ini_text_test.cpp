@@ -65,27 +65,28 @@ TEST_P(IniRead, GivesTheSectionsAndLines)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IniRead,
-    ::testing::Values(
-        ReadCase{"Empty", "", {}},
-        ReadCase{"Typical", "[Recent]\r\nC:\\a.lnk\r\nD:\\b c.lnk\r\n\r\n", {{L"Recent", {L"C:\\a.lnk", L"D:\\b c.lnk"}}}},
-        ReadCase{"LinesBeforeTheFirstSectionDropped", "x=1\r\nloose\r\n[S]\r\ny\r\n", {{L"S", {L"y"}}}},
-        ReadCase{"EmptyLinesAndCommentsDropped",
-                 "[S]\r\n\r\n;comment\r\n   ; indented comment\r\n \t \r\na;b\r\n",
-                 {{L"S", {L"a;b"}}}},
-        ReadCase{"TrimmedOfBlanksAndControlsAtBothEnds",
-                 " \t[ Recent ] \x01\r\n \x7f\t C:\\x y.lnk \t\x1f\r\n",
-                 {{L"Recent", {L"\x7f\t C:\\x y.lnk"}}}},
-        ReadCase{"BlanksAroundTheFirstEqualsRemoved",
-                 "[S]\r\na \t= b = c\r\n = x\r\nk=\t\r\n=\r\nno equals here\r\n",
-                 {{L"S", {L"a=b = c", L"=x", L"k=", L"=", L"no equals here"}}}},
-        ReadCase{"SectionsMatchIgnoringCaseAndRepeatsJoinTheFirst",
-                 "[recent]\r\nx\r\n[Other]\r\ny\r\n[RECENT]\r\nz\r\n",
-                 {{L"recent", {L"x", L"z"}}, {L"Other", {L"y"}}}},
-        ReadCase{"LinesEndAtCrLfCrOrLf", "[S]\na\rb\r\nc\n\rd", {{L"S", {L"a", L"b", L"c", L"d"}}}},
-        ReadCase{"OnlyABracketedLineStartsASection",
-                 "[S]\r\n[\r\n]x[\r\n[x\r\n[]\r\nin empty\r\n",
-                 {{L"S", {L"[", L"]x[", L"[x"}}, {L"", {L"in empty"}}}},
-        ReadCase{"AnEmptySectionIsKept", "[A]\r\n[B]\r\nb\r\n", {{L"A", {}}, {L"B", {L"b"}}}}),
+    ::testing::Values(ReadCase{"Empty", "", {}},
+                      ReadCase{"Typical",
+                               "[Recent]\r\nC:\\a.lnk\r\nD:\\b c.lnk\r\n\r\n",
+                               {{L"Recent", {L"C:\\a.lnk", L"D:\\b c.lnk"}}}},
+                      ReadCase{"LinesBeforeTheFirstSectionDropped", "x=1\r\nloose\r\n[S]\r\ny\r\n", {{L"S", {L"y"}}}},
+                      ReadCase{"EmptyLinesAndCommentsDropped",
+                               "[S]\r\n\r\n;comment\r\n   ; indented comment\r\n \t \r\na;b\r\n",
+                               {{L"S", {L"a;b"}}}},
+                      ReadCase{"TrimmedOfBlanksAndControlsAtBothEnds",
+                               " \t[ Recent ] \x01\r\n \x7f\t C:\\x y.lnk \t\x1f\r\n",
+                               {{L"Recent", {L"\x7f\t C:\\x y.lnk"}}}},
+                      ReadCase{"BlanksAroundTheFirstEqualsRemoved",
+                               "[S]\r\na \t= b = c\r\n = x\r\nk=\t\r\n=\r\nno equals here\r\n",
+                               {{L"S", {L"a=b = c", L"=x", L"k=", L"=", L"no equals here"}}}},
+                      ReadCase{"SectionsMatchIgnoringCaseAndRepeatsJoinTheFirst",
+                               "[recent]\r\nx\r\n[Other]\r\ny\r\n[RECENT]\r\nz\r\n",
+                               {{L"recent", {L"x", L"z"}}, {L"Other", {L"y"}}}},
+                      ReadCase{"LinesEndAtCrLfCrOrLf", "[S]\na\rb\r\nc\n\rd", {{L"S", {L"a", L"b", L"c", L"d"}}}},
+                      ReadCase{"OnlyABracketedLineStartsASection",
+                               "[S]\r\n[\r\n]x[\r\n[x\r\n[]\r\nin empty\r\n",
+                               {{L"S", {L"[", L"]x[", L"[x"}}, {L"", {L"in empty"}}}},
+                      ReadCase{"AnEmptySectionIsKept", "[A]\r\n[B]\r\nb\r\n", {{L"A", {}}, {L"B", {L"b"}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Encodings: each read and written back byte for byte ----
@@ -111,27 +112,37 @@ TEST_P(IniEncoding, ReadsTheTextAndWritesTheSameBytes)
 // A Greek folder, a CJK name and a character beyond U+FFFF (a pair of surrogates in UTF-16).
 const std::wstring kWideLine = L"C:\\\u0391\u03b8\u03ae\u03bd\u03b1\\\u65e5\u672c\U0001F600.lnk";
 const std::u16string kWideLine16 = u"C:\\\u0391\u03b8\u03ae\u03bd\u03b1\\\u65e5\u672c\U0001F600.lnk";
-const std::string kWideLine8 = "C:\\\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1\\\xE6\x97\xA5\xE6\x9C\xAC\xF0\x9F\x98\x80.lnk";
+const std::string kWideLine8 =
+    "C:\\\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1\\\xE6\x97\xA5\xE6\x9C\xAC\xF0\x9F\x98\x80.lnk";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IniEncoding,
-    ::testing::Values(
-        EncodingCase{"AnsiWithoutMark",
-                     "[Recent]\r\nC:\\Caf\xe9\\a.lnk\r\n\r\n[K]\r\na=b\r\n\r\n",
-                     TIniEncoding::Ansi,
-                     {{L"Recent", {L"C:\\Caf\u00e9\\a.lnk"}}, {L"K", {L"a=b"}}}},
-        EncodingCase{"Utf8WithMark", kUtf8Mark + "[Recent]\r\n" + kWideLine8 + "\r\n\r\n", TIniEncoding::Utf8,
-                     {{L"Recent", {kWideLine}}}},
-        EncodingCase{"Utf16LittleEndianWithMark", kLEMark + Utf16LE(u"[Recent]\r\n" + kWideLine16 + u"\r\n\r\n"),
-                     TIniEncoding::Utf16LE, {{L"Recent", {kWideLine}}}},
-        EncodingCase{"Utf16BigEndianWithMark", kBEMark + Utf16BE(u"[Recent]\r\n" + kWideLine16 + u"\r\n\r\n"),
-                     TIniEncoding::Utf16BE, {{L"Recent", {kWideLine}}}},
-        EncodingCase{"MarkAloneIsAnEmptyFileThatKeepsItsEncoding", kUtf8Mark, TIniEncoding::Utf8, {}},
-        // A name the file system allows but Unicode does not (a lone surrogate) still comes back whole.
-        EncodingCase{"Utf16LoneSurrogateKept", kLEMark + Utf16LE(u"[S]\r\na\xD800z\r\n\r\n"), TIniEncoding::Utf16LE,
-                     {{L"S", {std::wstring(L"a") + static_cast<wchar_t>(0xD800) + L"z"}}}},
-        EncodingCase{"Utf8LoneSurrogateKept", kUtf8Mark + "[S]\r\na\xED\xA0\x80z\r\n\r\n", TIniEncoding::Utf8,
-                     {{L"S", {std::wstring(L"a") + static_cast<wchar_t>(0xD800) + L"z"}}}}),
+    ::testing::Values(EncodingCase{"AnsiWithoutMark",
+                                   "[Recent]\r\nC:\\Caf\xe9\\a.lnk\r\n\r\n[K]\r\na=b\r\n\r\n",
+                                   TIniEncoding::Ansi,
+                                   {{L"Recent", {L"C:\\Caf\u00e9\\a.lnk"}}, {L"K", {L"a=b"}}}},
+                      EncodingCase{"Utf8WithMark",
+                                   kUtf8Mark + "[Recent]\r\n" + kWideLine8 + "\r\n\r\n",
+                                   TIniEncoding::Utf8,
+                                   {{L"Recent", {kWideLine}}}},
+                      EncodingCase{"Utf16LittleEndianWithMark",
+                                   kLEMark + Utf16LE(u"[Recent]\r\n" + kWideLine16 + u"\r\n\r\n"),
+                                   TIniEncoding::Utf16LE,
+                                   {{L"Recent", {kWideLine}}}},
+                      EncodingCase{"Utf16BigEndianWithMark",
+                                   kBEMark + Utf16BE(u"[Recent]\r\n" + kWideLine16 + u"\r\n\r\n"),
+                                   TIniEncoding::Utf16BE,
+                                   {{L"Recent", {kWideLine}}}},
+                      EncodingCase{"MarkAloneIsAnEmptyFileThatKeepsItsEncoding", kUtf8Mark, TIniEncoding::Utf8, {}},
+                      // A name the file system allows but Unicode does not (a lone surrogate) still comes back whole.
+                      EncodingCase{"Utf16LoneSurrogateKept",
+                                   kLEMark + Utf16LE(u"[S]\r\na\xD800z\r\n\r\n"),
+                                   TIniEncoding::Utf16LE,
+                                   {{L"S", {std::wstring(L"a") + static_cast<wchar_t>(0xD800) + L"z"}}}},
+                      EncodingCase{"Utf8LoneSurrogateKept",
+                                   kUtf8Mark + "[S]\r\na\xED\xA0\x80z\r\n\r\n",
+                                   TIniEncoding::Utf8,
+                                   {{L"S", {std::wstring(L"a") + static_cast<wchar_t>(0xD800) + L"z"}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IniText, IllFormedUtf8ReadsAsReplacementCharacters)
@@ -151,18 +162,18 @@ TEST(IniText, AnOddLastByteOfUtf16ReadsAsAReplacementCharacter)
 TEST(IniText, TheAnsiCodePageIsTheOneHandedIn)
 {
     // A code page that maps every byte one up shows that both directions go through it.
-    TAnsiCodePage shifted{
-        [](std::string_view bytes) {
-            std::wstring text;
-            for (char b : bytes)
-                text.push_back(b == '\r' || b == '\n' ? b : static_cast<wchar_t>(b + 1));
-            return text;
-        },
-        [](std::wstring_view text, std::string& bytes) {
-            for (wchar_t c : text)
-                bytes.push_back(c == L'\r' || c == L'\n' ? static_cast<char>(c) : static_cast<char>(c - 1));
-            return true;
-        }};
+    TAnsiCodePage shifted{[](std::string_view bytes) {
+                              std::wstring text;
+                              for (char b : bytes)
+                                  text.push_back(b == '\r' || b == '\n' ? b : static_cast<wchar_t>(b + 1));
+                              return text;
+                          },
+                          [](std::wstring_view text, std::string& bytes) {
+                              for (wchar_t c : text)
+                                  bytes.push_back(c == L'\r' || c == L'\n' ? static_cast<char>(c)
+                                                                           : static_cast<char>(c - 1));
+                              return true;
+                          }};
     const TIniDocument doc = ReadIniText("ZQdbdms\\\r\nb\r\n", shifted);
     ASSERT_EQ(doc.sections.size(), 1u);
     EXPECT_EQ(doc.sections[0].name, L"Recent");
@@ -180,8 +191,8 @@ TEST(IniText, AnAnsiFileWithALineTheCodePageCannotHoldIsWrittenAsUtf8WithItsMark
 
     EXPECT_EQ(EncodingForWrite(doc, Latin1CodePage()), TIniEncoding::Utf8);
     const std::string bytes = WriteIniText(doc, Latin1CodePage());
-    EXPECT_EQ(bytes, kUtf8Mark + "[Other]\r\nk=Caf\xC3\xA9\r\n\r\n[Recent]\r\n" + kWideLine8 +
-                         "\r\nC:\\plain.lnk\r\n\r\n");
+    EXPECT_EQ(bytes,
+              kUtf8Mark + "[Other]\r\nk=Caf\xC3\xA9\r\n\r\n[Recent]\r\n" + kWideLine8 + "\r\nC:\\plain.lnk\r\n\r\n");
     // And it reads back whole, with the other section as it was.
     const TIniDocument again = ReadIniText(bytes, Latin1CodePage());
     EXPECT_EQ(again.encoding, TIniEncoding::Utf8);
@@ -292,7 +303,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {L"C:\\A.lnk", L"C:\\a.lnk", L"c:\\A.LNK"},
                   {{L"Recent", {L"c:\\A.LNK"}}}},
-        StoreCase{"EqualLinesBecomeOne", {}, {L"C:\\x.lnk", L"C:\\y.lnk", L"C:\\x.lnk"},
+        StoreCase{"EqualLinesBecomeOne",
+                  {},
+                  {L"C:\\x.lnk", L"C:\\y.lnk", L"C:\\x.lnk"},
                   {{L"Recent", {L"C:\\x.lnk", L"C:\\y.lnk"}}}},
         StoreCase{"LettersBeyondAsciiCompareIgnoringCase",
                   {},

@@ -1,5 +1,6 @@
 // The resources of the shipped quillet.exe: icon sizes, pictures, manifest and version information.
 #include "resource_ids.h"
+#include "version.h"
 
 #include <windows.h>
 
@@ -140,6 +141,7 @@ TEST_F(ResourcesTest, ManifestAsksForCommonControls6AndPerMonitorDpi)
     const std::string text(manifest);
     for (const char* wanted : {
              "level=\"asInvoker\"", "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+             "name=\"Quillet.Quillet\" version=\"" QUILLET_VERSION_TEXT ".0\"", // the project's version
              "publicKeyToken=\"6595b64144ccf1df\"", ">true/pm</dpiAware>", ">PerMonitorV2, PerMonitor</dpiAwareness>",
              "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", // Windows 7
              "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", // Windows 10 and 11
@@ -171,9 +173,12 @@ TEST(VersionInfo, NamesTheProductAndItsVersion)
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
     EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
-    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
-    EXPECT_EQ(fixed->dwFileVersionLS, 0u);
-    EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
+    constexpr DWORD kVersionMS = (QUILLET_VERSION_MAJOR << 16) | QUILLET_VERSION_MINOR;
+    constexpr DWORD kVersionLS = QUILLET_VERSION_PATCH << 16;
+    EXPECT_EQ(fixed->dwFileVersionMS, kVersionMS);
+    EXPECT_EQ(fixed->dwFileVersionLS, kVersionLS);
+    EXPECT_EQ(fixed->dwProductVersionMS, kVersionMS);
+    EXPECT_EQ(fixed->dwProductVersionLS, kVersionLS);
 
     // The strings are found through the translation table, as Explorer finds them.
     WORD* translation = nullptr;
@@ -185,8 +190,9 @@ TEST(VersionInfo, NamesTheProductAndItsVersion)
     EXPECT_EQ(VersionString(block, language, codePage, L"FileDescription"), L"Quillet");
     EXPECT_EQ(VersionString(block, language, codePage, L"CompanyName"), L"The Quillet developers");
     EXPECT_EQ(VersionString(block, language, codePage, L"LegalCopyright"), L"The Quillet developers");
-    EXPECT_EQ(VersionString(block, language, codePage, L"ProductVersion"), L"1.0.0");
-    EXPECT_EQ(VersionString(block, language, codePage, L"FileVersion"), L"1.0.0");
+    const std::string text = QUILLET_VERSION_TEXT;
+    EXPECT_EQ(VersionString(block, language, codePage, L"ProductVersion"), std::wstring(text.begin(), text.end()));
+    EXPECT_EQ(VersionString(block, language, codePage, L"FileVersion"), std::wstring(text.begin(), text.end()));
 }
 
 // This test program carries the same manifest as quillet.exe: the loader must accept it and give the

@@ -35,5 +35,15 @@ TEST(TextCase, MapsLettersBeyondAscii)
     EXPECT_FALSE(SameTextIgnoringCase(L"a", L""));
 }
 
+TEST(TextCase, AsciiCaseIgnoresOnlyTheLettersAToZ)
+{
+    EXPECT_TRUE(SameTextIgnoringAsciiCase(L"C:\\Data\\Copies", L"c:\\DATA\\copies"));
+    EXPECT_TRUE(SameTextIgnoringAsciiCase(L"", L""));
+    // Letters beyond ASCII count as different in another case; so do the characters next to A and Z.
+    EXPECT_FALSE(SameTextIgnoringAsciiCase(L"C:\\\x00C4pfel", L"C:\\\x00E4pfel"));
+    EXPECT_FALSE(SameTextIgnoringAsciiCase(L"@[", L"`{"));
+    EXPECT_FALSE(SameTextIgnoringAsciiCase(L"C:\\a", L"C:\\a\\"));
+}
+
 } // namespace
 } // namespace quillet
