@@ -233,6 +233,9 @@ TEST_F(Launch, NumberedBackupThenTheProgramInItsStartupFolder)
     const std::wstring record = root_ + L"\\numbered.rec";
     const std::wstring line = L"/OC3 \"/BS" + data_ + L"\" /BD /AD" + root_ + L"\\work \"" + probe_ + L"\" \"p 1\" -x";
     EXPECT_EQ(RunQuillet(line, record), std::optional<DWORD>(0));
+    // The launcher flushes its copy only once the program is up (the probe has no message queue, so
+    // its end ends the wait): by the launcher's end the probe has written its record.
+    EXPECT_TRUE(Exists(record)) << "the launcher finished its copy before the program was up";
 
     EXPECT_TRUE(Exists(root_ + L"\\Data Dir\\__history\\books.db.~1~"));
     const auto got = AwaitRecord(record);
