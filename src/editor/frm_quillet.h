@@ -29,7 +29,7 @@ inline constexpr int kCmdStartmenuallusers1 = 3002;
 inline constexpr int kCmdRecentFirst = 4000; // + index in the recent list
 inline constexpr int kCmdRecentLast = 4999;
 inline constexpr int kCmdRestoreFirst = 5000; // + index in the restore menu
-inline constexpr int kCmdRestoreLast = 5999;
+inline constexpr int kCmdRestoreLast = 64999; // command ids are 16 bits: room for any history folder
 
 inline constexpr int CtlCmd(TCtl id)
 {

@@ -382,6 +382,22 @@ TEST_F(CommandTest, BackupThenRestoreInEveryMode)
     }
 }
 
+// A folder that holds the most copies the spinner allows, and a few more names that match, lists
+// every one of them.
+TEST_F(CommandTest, TheRestoreListHoldsEveryStoredCopy)
+{
+    const std::wstring history = tmp_.Path(L"__history\\");
+    std::filesystem::create_directories(std::filesystem::path(history));
+    const int stored = 1024 + 6;
+    for (int n = 1; n <= stored; ++n)
+        WriteFile(history + L"books.db.~" + std::to_wstring(n) + L"~", "");
+    Source(data_, L"", 1024);
+    const TMenuSeen menu = DropRestore(-1);
+    ASSERT_TRUE(menu.shown);
+    EXPECT_EQ(Form().RestoreItems().size(), static_cast<std::size_t>(stored));
+    EXPECT_EQ(menu.captions.size(), static_cast<std::size_t>(stored));
+}
+
 // The data file's previous version goes to the Recycle Bin (Wine's is the desktop's trash folder).
 TEST_F(CommandTest, TheReplacedDataFileGoesToTheRecycleBin)
 {
