@@ -16,7 +16,8 @@ bool ReadSettingsFile(const std::wstring& path, TIniDocument& document);
 
 // Writes the document as the whole file: the folder is created with its parents, leftovers of ended
 // processes are removed from it, and the bytes go under a temporary name there, are flushed, and
-// replace the old file in one step. A failure leaves the old file as it was.
+// replace the old file in one step. A failure leaves the old file as it was. A read-only file is not
+// replaced; a hidden or system one keeps that attribute.
 bool WriteSettingsFile(const std::wstring& path, const TIniDocument& document);
 
 } // namespace quillet

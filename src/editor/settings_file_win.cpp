@@ -83,13 +83,27 @@ bool ReadSettingsFile(const std::wstring& path, TIniDocument& document)
 
 bool WriteSettingsFile(const std::wstring& path, const TIniDocument& document)
 {
+    // A read-only settings file is the user's to keep, as a plain write would find it: it is not
+    // replaced. Hidden and system go onto the new file before it takes the old one's place.
+    const DWORD old = GetFileAttributesW(path.c_str());
+    const bool present = old != INVALID_FILE_ATTRIBUTES && !(old & FILE_ATTRIBUTE_DIRECTORY);
+    if (present && (old & FILE_ATTRIBUTE_READONLY)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    const DWORD kept = present ? old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM) : 0;
     const std::wstring folder = ParentFolder(AbsolutePath(path));
     if (!ForceFolders(folder))
         return false;
     RemoveLeftovers(folder);
     const std::string bytes = WriteIniText(document, SystemAnsiCodePage());
     TStagedFile staged(path);
-    return staged.WriteAll(bytes.data(), bytes.size()) && staged.Flush() && staged.Commit();
+    if (!staged.WriteAll(bytes.data(), bytes.size()) || !staged.Flush())
+        return false;
+    // An uncommitted staged file removes its temporary file.
+    if (kept && !SetFileAttributesW(staged.TemporaryPath().c_str(), kept))
+        return false;
+    return staged.Commit();
 }
 
 } // namespace quillet

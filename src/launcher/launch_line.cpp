@@ -14,17 +14,18 @@ namespace {
 enum class Switch { None, Count, Source, Dest, StartupFolder };
 
 // The first matching prefix decides: the count option, then source, destination, startup folder.
+// Upper-cased, as "/OS" is read: a letter that only upper-cases to a switch letter (the long s) is that letter.
 Switch SwitchOf(const std::wstring& arg)
 {
-    const std::wstring head = LowerCaseText(std::wstring_view(arg).substr(0, 3));
+    const std::wstring head = UpperCaseText(std::wstring_view(arg).substr(0, 3));
     if (head.size() >= 2 && (head[0] == L'/' || head[0] == L'-')) {
-        if (head[1] == L'o')
+        if (head[1] == L'O')
             return Switch::Count;
-        if (head.size() == 3 && head[1] == L'b' && head[2] == L's')
+        if (head.size() == 3 && head[1] == L'B' && head[2] == L'S')
             return Switch::Source;
-        if (head.size() == 3 && head[1] == L'b' && head[2] == L'd')
+        if (head.size() == 3 && head[1] == L'B' && head[2] == L'D')
             return Switch::Dest;
-        if (head.size() == 3 && head[1] == L'a' && head[2] == L'd')
+        if (head.size() == 3 && head[1] == L'A' && head[2] == L'D')
             return Switch::StartupFolder;
     }
     return Switch::None;

@@ -239,7 +239,13 @@ TEST(DllSearch, HardenedProgramLoadsOnlyTheSystemsDlls)
     ASSERT_TRUE(editor.Started());
     const HWND window = editor.WaitForWindow();
     ASSERT_NE(window, nullptr) << "the editor ended or showed no window, exit code " << editor.ExitCode(0);
-    const std::vector<std::wstring> modules = editor.Modules();
+    // The DLL is delay-loaded by the first painting, which may come some time after the window shows
+    // on a loaded machine: wait for it to be loaded from wherever the search finds it.
+    std::vector<std::wstring> modules = editor.Modules();
+    for (int i = 0; i < 200 && Named(modules, L"msimg32.dll").empty() && editor.ExitCode(0) == STILL_ACTIVE; ++i) {
+        Sleep(100);
+        modules = editor.Modules();
+    }
 
     wchar_t system[MAX_PATH];
     GetSystemDirectoryW(system, MAX_PATH);

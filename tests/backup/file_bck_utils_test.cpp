@@ -171,7 +171,7 @@ TEST_F(BackupStore, SimpleCopyWithDestination)
 
     // Refreshed on every backup, also when the old copy is read-only, hidden and system; the new copy takes the
     // data file's attributes. Wine's replacing move ignores read-only, so this passes there also when nothing takes
-    // the attributes off first: that step shows only in the failed refresh below.
+    // the attributes off first: that step shows in the failed refresh below, through the old copy's change time.
     WriteAll(data_, "newer data");
     ASSERT_TRUE(
         SetFileAttributesW(copyPath.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
@@ -194,9 +194,20 @@ TEST_F(BackupStore, AFailedRefreshGivesTheOldCopyBackItsBytesAndAttributes)
     // A handle open on the old copy makes the replacing move fail, after the attributes were taken off.
     const HANDLE open = CreateFileW(bak.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(open, INVALID_HANDLE_VALUE);
+    // Taking the attributes off and giving them back leaves them as they were, but moves the file's change time:
+    // under Wine, whose move replaces read-only files, that is the one trace of the clearance before the move.
+    const auto changeTime = [&] {
+        FILE_BASIC_INFO info{};
+        return GetFileInformationByHandleEx(open, FileBasicInfo, &info, sizeof(info)) ? info.ChangeTime.QuadPart : 0;
+    };
+    const LONGLONG changedBefore = changeTime();
+    ASSERT_NE(changedBefore, 0);
+    Sleep(50); // past the file system's clock step
     const bool done = BackupFile(data_, 0, L"");
+    const LONGLONG changedAfter = changeTime();
     CloseHandle(open);
     EXPECT_FALSE(done);
+    EXPECT_GT(changedAfter, changedBefore) << "the old copy's attributes were not taken off before the move";
     EXPECT_EQ(GetFileAttributesW(bak.c_str()) & blocking, blocking);
     EXPECT_EQ(ReadAll(bak), "old copy");
     EXPECT_EQ(Names(root_), (std::vector<std::wstring>{L"books.db", L"books.db.bak"}));

@@ -148,13 +148,14 @@ TEST_F(PickerTest, TargetKeepsTheParametersQuotesABlankAndFillsAnEmptyStartupFol
         std::wstring chosen;
         std::wstring newTarget, newWorkDir;
     };
+    // In this order: the dialog starts without a name, and each case sees the name the one before chose.
     const Case cases[] = {
-        {L"a bare name not found keeps the dialog's name; a blank quotes the choice", L"notfound.exe -x", L"", L"",
-         spaced, L"\"" + spaced + L"\" -x", tmp_.Path(L"my tools")},
         {L"an existing program is proposed; references in the parameters come back expanded",
          L"%QUILLET_PICK%\\tool.exe /in:%QUILLET_PICK%\\a.txt  -v", L"D:\\work", L"tool.exe", App(),
          App() + L" /in:" + base_ + L"\\a.txt  -v", L"D:\\work"},
-        {L"no parameters: the bare path", L"", L"", L"app.exe", Tool(), Tool(), base_},
+        {L"a bare name not found keeps the dialog's last name; a blank quotes the choice", L"notfound.exe -x", L"",
+         L"app.exe", spaced, L"\"" + spaced + L"\" -x", tmp_.Path(L"my tools")},
+        {L"no parameters: the bare path", L"", L"", L"the app.exe", Tool(), Tool(), base_},
         {L"a quoted program with a blank, the parameter after it", L"\"" + spaced + L"\" \"a b\"", L"", L"the app.exe",
          App(), App() + L" \"a b\"", base_},
         {L"a program at a drive's root", L"", L"", L"app.exe", atRoot, atRoot, L"C:"},
@@ -225,6 +226,11 @@ TEST_F(PickerTest, TheDestinationPickerOpensBelowItsButtonTitledByTheLabel)
     EXPECT_EQ(seen.rect.top, origin.y);
     EXPECT_NE(std::find(seen.texts.begin(), seen.texts.end(), L"Destination:"), seen.texts.end());
     EXPECT_EQ(Field(TCtl::edBDest), copies);
+
+    // The title is the label's caption as it reads at the click.
+    Form().SetText(TCtl::lbBDest, L"Copies go to:");
+    const TPickerSeen renamed = PickFolder(TCtl::sbBDest, IDCANCEL);
+    EXPECT_NE(std::find(renamed.texts.begin(), renamed.texts.end(), L"Copies go to:"), renamed.texts.end());
 }
 
 TEST_F(PickerTest, TheStartupFolderPickerOpensBelowItsButtonTitledByTheLabel)
@@ -236,6 +242,10 @@ TEST_F(PickerTest, TheStartupFolderPickerOpensBelowItsButtonTitledByTheLabel)
     EXPECT_EQ(seen.rect.left, origin.x);
     EXPECT_EQ(seen.rect.top, origin.y);
     EXPECT_NE(std::find(seen.texts.begin(), seen.texts.end(), L"Startup folder:"), seen.texts.end());
+
+    Form().SetText(TCtl::lbRWorkDir, L"Start in:");
+    const TPickerSeen renamed = PickFolder(TCtl::sbRWorkDir, IDCANCEL);
+    EXPECT_NE(std::find(renamed.texts.begin(), renamed.texts.end(), L"Start in:"), renamed.texts.end());
 }
 
 TEST_F(PickerTest, TheDestinationChangesOnlyWhenTheChoiceDiffersBeyondAsciiCase)

@@ -290,6 +290,38 @@ TEST_F(SettingsTest, AFileTooBigToBeSettingsIsNeitherReadNorReplaced)
     EXPECT_EQ(fs::file_size(fs::path(Settings())), size);
 }
 
+// A read-only settings file is the user's to keep: the close leaves it as it is. A hidden or system one
+// is written and keeps its attribute. Nothing is left beside it.
+TEST_F(SettingsTest, AReadOnlyFileIsLeftAloneAndAHiddenOrSystemOneKeepsItsAttribute)
+{
+    constexpr DWORD kWatched = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    const std::wstring link = MakeLink(tmp_.Path(L"x.lnk"));
+    const std::string old = "[Other]\r\nk=v\r\n\r\n";
+    const struct {
+        const char* what;
+        DWORD attributes;
+        bool written;
+    } cases[] = {
+        {"read-only", FILE_ATTRIBUTE_READONLY, false},
+        {"hidden", FILE_ATTRIBUTE_HIDDEN, true},
+        {"system", FILE_ATTRIBUTE_SYSTEM, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetFileAttributesW(Settings().c_str(), FILE_ATTRIBUTE_NORMAL);
+        WriteSettings(old);
+        ASSERT_TRUE(SetFileAttributesW(Settings().c_str(), c.attributes));
+        ASSERT_EQ(GetFileAttributesW(Settings().c_str()) & kWatched, c.attributes);
+        Start().LoadLink(link);
+        Close();
+        EXPECT_EQ(ReadBytes(Settings()), c.written ? old + "[Recent]\r\n" + InAnsi(link) + "\r\n\r\n" : old);
+        EXPECT_EQ(GetFileAttributesW(Settings().c_str()) & kWatched, c.attributes);
+        for (const auto& entry : fs::directory_iterator(fs::path(Settings()).parent_path()))
+            EXPECT_EQ(entry.path().filename().wstring(), L"Config.ini");
+    }
+    SetFileAttributesW(Settings().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(SettingsTest, TheEndOfTheSessionWritesTheListToo)
 {
     const std::wstring link = MakeLink(tmp_.Path(L"session.lnk"));

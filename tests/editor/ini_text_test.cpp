@@ -310,7 +310,12 @@ INSTANTIATE_TEST_SUITE_P(
         StoreCase{"LettersBeyondAsciiCompareIgnoringCase",
                   {},
                   {L"C:\\\u00c4rger.lnk", L"C:\\\u00e4rger.lnk", L"C:\\\u0391.lnk", L"C:\\\u03b1.lnk"},
-                  {{L"Recent", {L"C:\\\u00e4rger.lnk", L"C:\\\u03b1.lnk"}}}}),
+                  {{L"Recent", {L"C:\\\u00e4rger.lnk", L"C:\\\u03b1.lnk"}}}},
+        // The long s is already lower case and upper-cases to S: equal to s by upper-casing, not by lower-casing.
+        StoreCase{"EqualityIsByUpperCasing",
+                  {},
+                  {L"C:\\\u017f.lnk", L"C:\\b.lnk", L"C:\\s.lnk"},
+                  {{L"Recent", {L"C:\\s.lnk", L"C:\\b.lnk"}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecentSettings, ATypicalFileIsTheSectionItsPathsAndAnEmptyLine)

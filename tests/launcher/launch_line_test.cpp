@@ -75,6 +75,8 @@ TEST(ParseLaunchArgs, ReadsLaunchLines)
         {L"x.exe p1 /BSa.db /OC3 p2 /bsb.db -oc4 /ADone /adtwo", {4, L"b.db", L"", L"two", L"x.exe", L"p1 p2"}},
         // Parameters that begin like a switch, in any case, are consumed as that switch.
         {L"x.exe -Open /bdx keep", {1, L"", L"x", L"", L"x.exe", L"keep"}},
+        // Letter case is compared upper-cased: the long s (U+017F) upper-cases to S, so "/B\x017F" is "/BS".
+        {L"x.exe /B\x017F" L"a.db", {0, L"a.db", L"", L"", L"x.exe", L""}},
         // A tab but no blank: not quoted again.
         {L"\"x.exe\" \"a\tb\"", {0, L"", L"", L"", L"x.exe", L"a\tb"}},
         // Values keep their case and are not trimmed.
