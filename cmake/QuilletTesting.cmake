@@ -46,3 +46,14 @@ function(quillet_test)
         set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED wine)
     endif()
 endfunction()
+
+# quillet_tiny_disk(<fixture> <dir>): a 64 KiB tmpfs mounted on <dir> for the tests that need a full
+# disk, brought up and down by the ctest fixture <fixture>. When the harness may not mount (not
+# root), the folder is an ordinary one and the tests that need it skip.
+function(quillet_tiny_disk fixture dir)
+    add_test(NAME ${fixture}_up
+        COMMAND sh -c "mkdir -p '${dir}' && { mountpoint -q '${dir}' || mount -t tmpfs -o size=64k tmpfs '${dir}' 2>/dev/null || true; }")
+    add_test(NAME ${fixture}_down COMMAND sh -c "! mountpoint -q '${dir}' || umount '${dir}'")
+    set_tests_properties(${fixture}_up PROPERTIES FIXTURES_SETUP ${fixture})
+    set_tests_properties(${fixture}_down PROPERTIES FIXTURES_CLEANUP ${fixture})
+endfunction()

@@ -4,6 +4,8 @@
 // test could not see a planted load at all. (The current folder comes after the system folder in the
 // default search, under Wine as on Windows, so without the hardening a file planted only there is not
 // loaded for a system DLL's name either: no control case can show it.)
+#include "../file_fixture.h"
+
 #include <windows.h>
 
 #include <tlhelp32.h>
@@ -16,47 +18,18 @@
 
 namespace {
 
+using quillet::Exists;
+using quillet::RemoveTree;
+using quillet::WinePath;
+
 constexpr DWORD kPlantedExitCode = 0x7A17; // the planted DLL ends the process with it
 constexpr wchar_t kPlantedName[] = L"msimg32.dll";
-
-std::wstring WinePath(const char* unixPath)
-{
-    std::wstring path = L"Z:";
-    for (const char* p = unixPath; *p; ++p)
-        path += *p == '/' ? L'\\' : static_cast<wchar_t>(*p);
-    return path;
-}
 
 std::wstring Lower(std::wstring s)
 {
     for (wchar_t& c : s)
         c = static_cast<wchar_t>(std::towlower(c));
     return s;
-}
-
-bool Exists(const std::wstring& path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-void RemoveTree(const std::wstring& path)
-{
-    WIN32_FIND_DATAW f;
-    const HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &f);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = f.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            const std::wstring full = path + L"\\" + name;
-            if (f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(full);
-            else
-                DeleteFileW(full.c_str());
-        } while (FindNextFileW(h, &f));
-        FindClose(h);
-    }
-    RemoveDirectoryW(path.c_str());
 }
 
 // A program copied into its own folder, with a current folder beside it; the planted DLL goes into

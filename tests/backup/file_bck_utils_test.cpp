@@ -1,6 +1,6 @@
 #include "backup/file_bck_utils.h"
 #include "backup/temp_name.h"
-#include "file_fixture.h"
+#include "../file_fixture.h"
 
 #include <windows.h>
 

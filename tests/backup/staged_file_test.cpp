@@ -1,6 +1,6 @@
 #include "backup/staged_file.h"
 #include "backup/temp_name.h"
-#include "file_fixture.h"
+#include "../file_fixture.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-// Small file helpers for the tests of the backup store and the replacing code (Windows).
+// Small file helpers for the tests that work on real files under Wine (Windows).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,9 +10,19 @@
 
 namespace quillet {
 
+// Under Wine the Linux file system is drive Z:.
+inline std::wstring WinePath(const char* unixPath)
+{
+    std::wstring path = L"Z:";
+    for (const char* p = unixPath; *p; ++p)
+        path += *p == '/' ? L'\\' : static_cast<wchar_t>(*p);
+    return path;
+}
+
 inline std::string ReadAll(const std::wstring& path)
 {
-    const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return "<missing>";
     std::string data;
