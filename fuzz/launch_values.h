@@ -21,13 +21,14 @@ inline bool IsLineSeparator(wchar_t c)
 }
 
 // The eight switch prefixes, in any letter case: "/O", "/BS", "/BD", "/AD" and their "-" forms.
+// Upper-cased, so a letter that only upper-cases to a switch letter (the long s) counts as it.
 inline bool BeginsWithSwitch(std::wstring_view text)
 {
-    const std::wstring head = LowerCaseText(text.substr(0, 3));
+    const std::wstring head = UpperCaseText(text.substr(0, 3));
     if (head.size() < 2 || (head[0] != L'/' && head[0] != L'-'))
         return false;
     const std::wstring_view rest = std::wstring_view(head).substr(1);
-    return rest[0] == L'o' || rest == L"bs" || rest == L"bd" || rest == L"ad";
+    return rest[0] == L'O' || rest == L"BS" || rest == L"BD" || rest == L"AD";
 }
 
 // One item of the program part as the launcher gives it back: a bare word (no separator, no
