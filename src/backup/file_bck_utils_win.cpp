@@ -90,10 +90,9 @@ bool TBackupInProgress::Capture(const std::wstring& dataFile, int backupCount, c
     }
     // Absolute from here on: the launcher changes the current folder before Finish.
     rotatedOut_ = AbsolutePath(rotatedOut);
+    // Writing the copy first removes the temporary file that a launch ended in the middle of its
+    // copy (power cut, process ended) left here; one whose process still runs is never touched.
     staged_ = std::make_unique<TStagedFile>(copyPath_);
-    // A launch that ended in the middle of its copy (power cut, process ended) left its temporary
-    // file here; one whose process still runs is never touched.
-    RemoveLeftovers(ExtractFilePath(staged_->TargetPath()));
     if (!staged_->CopyFrom(dataFile, progress, progressData)) {
         staged_.reset(); // keeps the copy's error
         return false;

@@ -16,7 +16,8 @@ std::wstring AbsolutePath(const std::wstring& path);
 // attributes. The last error is the deletion's.
 bool DeleteFileForce(const std::wstring& path);
 
-// A new version of one file. An uncommitted staged file removes its temporary file when it dies.
+// A new version of one file. Writing it first removes what ended runs of the program left in the
+// folder (RemoveLeftovers). An uncommitted staged file removes its temporary file when it dies.
 // Every failing call returns false with the failing step's error code as the thread's last error
 // and removes the temporary file; nothing else is changed.
 class TStagedFile {

@@ -163,6 +163,7 @@ void TStagedFile::Discard()
 
 bool TStagedFile::CopyFrom(const std::wstring& source, LPPROGRESS_ROUTINE progress, void* data)
 {
+    RemoveLeftovers(ExtractFilePath(target_));
     // A leftover of an ended process that had this id and serial is ours to replace.
     Discard();
     if (!CopyFileExW(source.c_str(), temp_.c_str(), progress, data, nullptr, 0))
@@ -173,6 +174,7 @@ bool TStagedFile::CopyFrom(const std::wstring& source, LPPROGRESS_ROUTINE progre
 
 bool TStagedFile::WriteAll(const void* bytes, std::size_t size)
 {
+    RemoveLeftovers(ExtractFilePath(target_));
     Discard();
     if (!WriteWhole(temp_, bytes, size))
         return Fail();

@@ -1,8 +1,6 @@
 #include "editor/restore_file.h"
 
 #include "backup/staged_file.h"
-#include "shell/file_exists.h"
-#include "shell/path_parts.h"
 
 #include <shellapi.h>
 
@@ -35,8 +33,6 @@ TRestoreResult RestoreStoredCopy(const std::wstring& storedCopy, const std::wstr
     }
 
     TStagedFile staged(dataFile);
-    // What an ended run of the program left in the folder goes first, as with every write there.
-    RemoveLeftovers(ExtractFilePath(staged.TargetPath()));
     if (!staged.CopyFrom(storedCopy, progress, data))
         return GetLastError() == ERROR_REQUEST_ABORTED ? TRestoreResult::Cancelled : TRestoreResult::Failed;
     if (!staged.Flush())

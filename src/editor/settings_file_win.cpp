@@ -95,7 +95,6 @@ bool WriteSettingsFile(const std::wstring& path, const TIniDocument& document)
     const std::wstring folder = ParentFolder(AbsolutePath(path));
     if (!ForceFolders(folder))
         return false;
-    RemoveLeftovers(folder);
     const std::string bytes = WriteIniText(document, SystemAnsiCodePage());
     TStagedFile staged(path);
     if (!staged.WriteAll(bytes.data(), bytes.size()) || !staged.Flush())

@@ -55,8 +55,7 @@ void RunUnattended(const std::vector<std::wstring>& args)
         // data and destination paths are taken from the folder the process was started in; from
         // then on the backup holds absolute paths.
         TBackupInProgress backup;
-        const bool captured =
-            IsFile(launch.BackupSource) && backup.Capture(launch.BackupSource, launch.BackupCount, launch.BackupDest);
+        const bool captured = backup.Capture(launch.BackupSource, launch.BackupCount, launch.BackupDest);
 
         if (IsFolder(launch.StartupFolder))
             SetCurrentDirectoryW(launch.StartupFolder.c_str());
