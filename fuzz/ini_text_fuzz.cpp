@@ -9,7 +9,7 @@
 //    the file's text cannot carry (WhyNotCarried says which, and those are skipped).
 #include "fuzz_support.h"
 
-#include "editor/ini_text.h"
+#include "settings/ini_text.h"
 #include "shell/text_utils.h"
 
 #include <string>

@@ -5,17 +5,6 @@
 
 namespace quillet {
 
-std::wstring DialogFilter(const wchar_t* filter)
-{
-    std::wstring out(filter);
-    for (wchar_t& c : out)
-        if (c == L'|')
-            c = L'\0';
-    out.push_back(L'\0');
-    out.push_back(L'\0');
-    return out;
-}
-
 std::wstring AboutText()
 {
     static const wchar_t* const kLines[] = {

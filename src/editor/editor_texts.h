@@ -21,9 +21,6 @@ inline constexpr TDialogTexts kOdAppTexts{
 inline constexpr TDialogTexts kOdDataTexts{L"Select source to backup", L"All files (*.*)|*.*"};
 inline constexpr TDialogTexts kSdLinkTexts{L"Save shortcut", L"Shortcut files (*.lnk)|*.lnk|All files (*.*)|*.*"};
 
-// The filter as the system's file dialogs take it: each '|' becomes a zero, and the list ends in two.
-std::wstring DialogFilter(const wchar_t* filter);
-
 // The About box's eleven lines, joined by CR LF.
 std::wstring AboutText();
 

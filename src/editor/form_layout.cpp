@@ -86,13 +86,6 @@ const TControlDef& ControlDef(TCtl id)
     return kControls[static_cast<int>(id)];
 }
 
-int ScaleToDpi(int v, int dpi)
-{
-    const long long p = static_cast<long long>(v) * dpi;
-    const long long q = (std::llabs(p) + 48) / 96;
-    return static_cast<int>(p < 0 ? -q : q);
-}
-
 std::array<TRect, 3> GroupPlaces(bool composition)
 {
     std::array<TRect, 3> places{};

@@ -2,6 +2,8 @@
 // The main window's layout as tables that read like the design: every control with its kind, group,
 // place at 96 DPI, tab order and caption. Portable: the window code turns these into child windows,
 // the tests compare real places against them.
+#include "widgets/dpi_scale.h"
+
 #include <array>
 #include <span>
 
@@ -93,9 +95,6 @@ struct TLayoutOptions {
     bool composition = false;
     int dpi = 96;
 };
-
-// v * dpi / 96, rounded to the nearest pixel (halves away from zero).
-int ScaleToDpi(int v, int dpi);
 
 // The group boxes, stacked from the top: each below the previous one (or below the top bevel when
 // it shows) after its top margin, in client coordinates at 96 DPI.

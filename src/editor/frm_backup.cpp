@@ -3,9 +3,9 @@
 
 #include "backup/backup_plan.h"
 #include "backup/file_bck_utils.h"
-#include "editor/copy_progress.h"
+#include "widgets/copy_progress.h"
 #include "editor/editor_texts.h"
-#include "editor/restore_file.h"
+#include "backup/restore_file.h"
 #include "shell/file_exists.h"
 #include "shell/shell_execute.h"
 
@@ -58,7 +58,8 @@ void TfrmQuillet::acBackupExecute()
     if (IsFile(source)) {
         TBusyCursor busy(*this);
         const std::wstring where = count <= 0 ? SimpleCopyPath(source, dest) : HistoryFolder(source, dest);
-        TCopyProgress progress(Handle(), kProgressBackupTitle, source, where);
+        TCopyProgress progress(Handle(), kProgressBackupTitle, ProgressFromLine(source), ProgressToLine(where),
+                               kProgressCancel);
         done = BackupFileEx(source, copyPath, count, dest, nullptr, &TCopyProgress::Routine, &progress);
         error = GetLastError();
         cancelled = !done && progress.Cancelled();
@@ -119,7 +120,8 @@ void TfrmQuillet::miRestoreClick(int restoreIndex)
     DWORD error;
     {
         TBusyCursor busy(*this);
-        TCopyProgress progress(Handle(), kProgressRestoreTitle, copy, dataFile);
+        TCopyProgress progress(Handle(), kProgressRestoreTitle, ProgressFromLine(copy), ProgressToLine(dataFile),
+                               kProgressCancel);
         result = RestoreStoredCopy(copy, dataFile, &TCopyProgress::Routine, &progress);
         error = GetLastError();
     }

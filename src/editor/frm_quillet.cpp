@@ -2,7 +2,7 @@
 #include "editor/frm_quillet.h"
 
 #include "editor/editor_texts.h"
-#include "editor/system_look.h"
+#include "widgets/system_look.h"
 #include "resource_ids.h"
 
 #include <commctrl.h>

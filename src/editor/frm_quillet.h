@@ -3,12 +3,12 @@
 // the action table; handlers are named after the action or the control and event.
 #include "editor/actions.h"
 #include "editor/editor_texts.h"
-#include "editor/file_dialog.h"
+#include "widgets/file_dialog.h"
 #include "editor/form_layout.h"
-#include "editor/glow_button.h"
-#include "editor/picture_list.h"
-#include "editor/win_handles.h"
-#include "editor/window_base.h"
+#include "widgets/glow_button.h"
+#include "widgets/picture_list.h"
+#include "widgets/win_handles.h"
+#include "widgets/window_base.h"
 #include "shortcuts/shell_linker.h"
 
 #include <shellapi.h>

@@ -2,8 +2,8 @@
 // back whole when it closes. Nothing here is reported, and nothing stops the window opening or closing.
 #include "editor/frm_quillet.h"
 
-#include "editor/recent_settings.h"
-#include "editor/settings_file.h"
+#include "settings/recent_settings.h"
+#include "settings/settings_file.h"
 #include "shell/file_exists.h"
 #include "shell/shell_folders.h"
 

@@ -2,9 +2,9 @@
 #include "form_fixture.h"
 
 #include "backup/file_bck_utils.h"
-#include "editor/copy_progress.h"
+#include "widgets/copy_progress.h"
 #include "editor/editor_texts.h"
-#include "editor/restore_file.h"
+#include "backup/restore_file.h"
 #include "shell/shell_execute.h"
 #include "shortcuts/shell_linker.h"
 
@@ -702,7 +702,8 @@ protected:
 
 TEST_F(ProgressTest, AShortCopyShowsNoWindow)
 {
-    TCopyProgress progress(Form().Handle(), kProgressBackupTitle, data_, data_ + L".bak");
+    TCopyProgress progress(Form().Handle(), kProgressBackupTitle, ProgressFromLine(data_),
+                           ProgressToLine(data_ + L".bak"), kProgressCancel);
     EXPECT_EQ(Chunk(progress, 100, 50), static_cast<DWORD>(PROGRESS_CONTINUE));
     EXPECT_EQ(Chunk(progress, 100, 100), static_cast<DWORD>(PROGRESS_CONTINUE));
     EXPECT_EQ(progress.Window(), nullptr);
@@ -717,7 +718,8 @@ TEST_F(ProgressTest, ALongCopyShowsTheWindowAndCancelStopsIt)
     DWORD answer = PROGRESS_CONTINUE;
     HWND window = nullptr;
     {
-        TCopyProgress progress(Form().Handle(), kProgressRestoreTitle, L"C:\\copies\\a.db.~1~", L"C:\\data\\a.db");
+        TCopyProgress progress(Form().Handle(), kProgressRestoreTitle, ProgressFromLine(L"C:\\copies\\a.db.~1~"),
+                               ProgressToLine(L"C:\\data\\a.db"), kProgressCancel);
         // Chunks as the copy reports them, until the routine answers Cancel.
         for (LONGLONG done = 1; done < 1000 && answer == PROGRESS_CONTINUE; ++done) {
             answer = Chunk(progress, 1000, done);
@@ -749,7 +751,8 @@ TEST_F(ProgressTest, ALongCopyShowsTheWindowAndCancelStopsIt)
 TEST_F(ProgressTest, TheRoutineLetsNoExceptionOut)
 {
     TCopyProgress::SetShowDelay(0);
-    TCopyProgress progress(Form().Handle(), kProgressBackupTitle, data_, data_ + L".bak");
+    TCopyProgress progress(Form().Handle(), kProgressBackupTitle, ProgressFromLine(data_),
+                           ProgressToLine(data_ + L".bak"), kProgressCancel);
     DWORD answer = PROGRESS_STOP;
     bool thrown = false;
     tFailAllocations = true;

@@ -2,6 +2,7 @@
 #include "editor/editor_texts.h"
 #include "editor/form_layout.h"
 #include "editor/link_paths.h"
+#include "widgets/dialog_filter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "form_fixture.h"
 
 #include "backup/temp_name.h"
-#include "editor/recent_settings.h"
+#include "settings/recent_settings.h"
 #include "shell/shell_folders.h"
 #include "shortcuts/shell_linker.h"
 

@@ -3,7 +3,7 @@
 #include "form_fixture.h"
 
 #include "editor/editor_texts.h"
-#include "editor/window_base.h"
+#include "widgets/window_base.h"
 
 #include <commctrl.h>
 #include <windowsx.h>

@@ -15,7 +15,10 @@ namespace quillet {
 
 class TCopyProgress {
 public:
-    TCopyProgress(HWND owner, const wchar_t* title, std::wstring from, std::wstring to);
+    // The window's texts come from the caller: its title, the two lines that name the files, and
+    // the caption of its one button.
+    TCopyProgress(HWND owner, const wchar_t* title, std::wstring fromLine, std::wstring toLine,
+                  const wchar_t* cancelCaption);
     ~TCopyProgress();
     TCopyProgress(const TCopyProgress&) = delete;
     TCopyProgress& operator=(const TCopyProgress&) = delete;
@@ -45,7 +48,8 @@ private:
 
     HWND owner_;
     const wchar_t* title_;
-    std::wstring from_, to_;
+    std::wstring fromLine_, toLine_;
+    const wchar_t* cancelCaption_;
     ULONGLONG start_;
     HWND dialog_ = nullptr;
     bool ownerDisabled_ = false;

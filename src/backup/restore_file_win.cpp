@@ -1,4 +1,4 @@
-#include "editor/restore_file.h"
+#include "backup/restore_file.h"
 
 #include "backup/staged_file.h"
 

@@ -1,4 +1,4 @@
-#include "editor/window_base.h"
+#include "widgets/window_base.h"
 
 namespace quillet {
 

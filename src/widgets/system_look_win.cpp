@@ -1,4 +1,4 @@
-#include "editor/system_look.h"
+#include "widgets/system_look.h"
 
 namespace quillet {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The settings file on disk: read whole, written whole through the staged replace. Windows only; the
 // text rules are portable, in ini_text.h.
-#include "editor/ini_text.h"
+#include "settings/ini_text.h"
 
 #include <string>
 

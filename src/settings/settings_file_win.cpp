@@ -1,4 +1,4 @@
-#include "editor/settings_file.h"
+#include "settings/settings_file.h"
 
 #include "backup/file_bck_utils.h"
 #include "backup/staged_file.h"

@@ -1,6 +1,6 @@
-#include "editor/glow_button.h"
+#include "widgets/glow_button.h"
 
-#include "editor/form_layout.h"
+#include "widgets/dpi_scale.h"
 
 #include <commctrl.h>
 #include <windowsx.h>

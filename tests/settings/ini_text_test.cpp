@@ -1,6 +1,6 @@
 // The settings file's text codec and the recent list's rules, as tables of cases.
-#include "editor/ini_text.h"
-#include "editor/recent_settings.h"
+#include "settings/ini_text.h"
+#include "settings/recent_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // The toolbar's glow button: a custom-drawn button with a picture left of its caption, state colours
 // from one table (vertical gradients with a mirror half), a hover fade, and an optional drop-down
 // arrow, either split from the button (it opens a menu) or drawn on it (the click is the button's).
-#include "editor/picture_list.h"
-#include "editor/win_handles.h"
-#include "editor/window_base.h"
+#include "widgets/picture_list.h"
+#include "widgets/win_handles.h"
+#include "widgets/window_base.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "editor/recent_settings.h"
+#include "settings/recent_settings.h"
 
 #include "shell/text_utils.h"
 

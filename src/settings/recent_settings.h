@@ -1,7 +1,7 @@
 #pragma once
 // The recent list in the settings file: where the file lives, which lines a start looks at, and how
 // a close writes the list. Portable.
-#include "editor/ini_text.h"
+#include "settings/ini_text.h"
 
 #include <cstddef>
 #include <string>

@@ -1,6 +1,6 @@
-#include "editor/file_dialog.h"
+#include "widgets/file_dialog.h"
 
-#include "editor/editor_texts.h"
+#include "widgets/dialog_filter.h"
 
 #include <commdlg.h>
 

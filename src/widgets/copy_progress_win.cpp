@@ -1,6 +1,4 @@
-#include "editor/copy_progress.h"
-
-#include "editor/editor_texts.h"
+#include "widgets/copy_progress.h"
 
 #include <commctrl.h>
 
@@ -81,8 +79,10 @@ void TCopyProgress::SetShowDelay(DWORD milliseconds)
     gShowDelay = milliseconds;
 }
 
-TCopyProgress::TCopyProgress(HWND owner, const wchar_t* title, std::wstring from, std::wstring to)
-    : owner_(owner), title_(title), from_(std::move(from)), to_(std::move(to)), start_(GetTickCount64())
+TCopyProgress::TCopyProgress(HWND owner, const wchar_t* title, std::wstring fromLine, std::wstring toLine,
+                             const wchar_t* cancelCaption)
+    : owner_(owner), title_(title), fromLine_(std::move(fromLine)), toLine_(std::move(toLine)),
+      cancelCaption_(cancelCaption), start_(GetTickCount64())
 {
 }
 
@@ -127,10 +127,10 @@ void TCopyProgress::Show()
     TTemplate t;
     t.Header(DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 4, 280, 74,
              title_);
-    t.Item(SS_LEFT | SS_PATHELLIPSIS | SS_NOPREFIX, 8, 8, 264, 9, kIdFrom, L"STATIC", ProgressFromLine(from_).c_str());
-    t.Item(SS_LEFT | SS_PATHELLIPSIS | SS_NOPREFIX, 8, 20, 264, 9, kIdTo, L"STATIC", ProgressToLine(to_).c_str());
+    t.Item(SS_LEFT | SS_PATHELLIPSIS | SS_NOPREFIX, 8, 8, 264, 9, kIdFrom, L"STATIC", fromLine_.c_str());
+    t.Item(SS_LEFT | SS_PATHELLIPSIS | SS_NOPREFIX, 8, 20, 264, 9, kIdTo, L"STATIC", toLine_.c_str());
     t.Item(0, 8, 34, 264, 10, kIdBar, PROGRESS_CLASSW, L"");
-    t.Item(BS_DEFPUSHBUTTON | WS_TABSTOP, 222, 52, 50, 14, IDCANCEL, L"BUTTON", kProgressCancel);
+    t.Item(BS_DEFPUSHBUTTON | WS_TABSTOP, 222, 52, 50, 14, IDCANCEL, L"BUTTON", cancelCaption_);
     dialog_ = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), t.Get(), owner_, &TCopyProgress::DialogProc,
                                          reinterpret_cast<LPARAM>(this));
     if (!dialog_)

@@ -1,4 +1,4 @@
-#include "editor/ini_text.h"
+#include "settings/ini_text.h"
 
 #include "shell/text_utils.h"
 

@@ -1,5 +1,5 @@
-#include "editor/picture_list.h"
-#include "editor/win_handles.h"
+#include "widgets/picture_list.h"
+#include "widgets/win_handles.h"
 
 #include "resource_ids.h"
 

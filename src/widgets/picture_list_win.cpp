@@ -1,6 +1,6 @@
-#include "editor/picture_list.h"
+#include "widgets/picture_list.h"
 
-#include "editor/win_handles.h"
+#include "widgets/win_handles.h"
 #include "shell/com_ptr.h"
 
 #include <objbase.h>

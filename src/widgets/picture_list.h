@@ -1,7 +1,7 @@
 // The toolbar's picture list: PNG pictures from the executable's resources, decoded once into
 // 32-bit premultiplied bitmaps, drawn with their alpha, or blended and grey when disabled.
 #pragma once
-#include "editor/win_handles.h"
+#include "widgets/win_handles.h"
 
 #include <windows.h>
 

@@ -1,0 +1,10 @@
+#pragma once
+// A file dialog's filter written as description/pattern pairs joined by '|'. Portable.
+#include <string>
+
+namespace quillet {
+
+// The filter as the system's file dialogs take it: each '|' becomes a zero, and the list ends in two.
+std::wstring DialogFilter(const wchar_t* filter);
+
+} // namespace quillet
