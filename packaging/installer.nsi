@@ -1,6 +1,6 @@
 ; The Quillet installer: per user, no administrator rights.
 ; makensis -DVERSION=1.2.3 -DARCH=x64|x86 -DEXE=<quillet.exe> -DREADME=<README.txt> -DICON=<quillet.ico>
-;          -DOUTFILE=<setup.exe> installer.nsi
+;          -DOUTFILE=<setup.exe> -DLICENSE=<LICENSE.txt> -DCHANGELOG=<CHANGELOG.txt> installer.nsi
 ; Built by the `installer` target of a Windows preset (packaging/CMakeLists.txt), which passes the
 ; project's version.
 ;
@@ -9,9 +9,16 @@
 ; the editor in the user's Start menu and registers the uninstaller under HKCU. The uninstaller removes
 ; exactly those and nothing of the user's: Config.ini (in %APPDATA%\Quillet), data files and their copies
 ; are never touched. /S installs or uninstalls silently.
+;
+; The licence and the change log go beside quillet.exe as LICENSE.txt and CHANGELOG.txt, and the
+; uninstaller removes them with the program.
 
 !ifndef VERSION | ARCH | EXE | README | ICON | OUTFILE
 !error "VERSION, ARCH, EXE, README, ICON and OUTFILE must be defined"
+!endif
+; The licence and the change log (Windows text files), installed beside the program.
+!ifndef LICENSE | CHANGELOG
+!error "LICENSE and CHANGELOG must be defined"
 !endif
 
 !if ${ARCH} == x64
@@ -78,6 +85,9 @@ Section "Quillet"
     SetOutPath "$INSTDIR"
     File "/oname=quillet.exe" "${EXE}"
     File "/oname=README.txt" "${README}"
+    ; The licence and the change log, as the portable zips carry them.
+    File "/oname=LICENSE.txt" "${LICENSE}"
+    File "/oname=CHANGELOG.txt" "${CHANGELOG}"
     WriteUninstaller "$INSTDIR\Uninstall.exe"
 
     ; One entry for the editor, straight in the user's Programs folder.
@@ -103,6 +113,9 @@ Section "Uninstall"
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
     Delete "$INSTDIR\quillet.exe"
     Delete "$INSTDIR\README.txt"
+    ; The licence and the change log.
+    Delete "$INSTDIR\LICENSE.txt"
+    Delete "$INSTDIR\CHANGELOG.txt"
     Delete "$INSTDIR\Uninstall.exe"
     RMDir "$INSTDIR"
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
