@@ -2,6 +2,7 @@
 // TfrmQuillet: the editor's one window. Its controls come from the control table, its commands from
 // the action table; handlers are named after the action or the control and event.
 #include "editor/actions.h"
+#include "editor/commands.h"
 #include "editor/editor_texts.h"
 #include "widgets/file_dialog.h"
 #include "editor/form_layout.h"
@@ -134,11 +135,12 @@ public:
     void miRestoreClick(int restoreIndex);
 
     // Backup, Restore, Run and Properties.
-    // The backup count: 0 for the simple copy, otherwise the spinner's position.
-    int BackupCount() const;
+    // The fields the commands read, as the window shows them now.
+    TEditorFields Fields() const;
     // What the last Restore command put into pumRestore, in menu order.
     const std::vector<std::wstring>& RestoreItems() const { return FRestoreItems; }
-    // A message box owned by the window, captioned "Quillet"; the button pressed.
+    // The window's one way to show a message box: owned by the window, captioned "Quillet"; the
+    // button pressed.
     int ShowBox(const TBoxText& box);
 
 protected:
@@ -163,8 +165,6 @@ private:
     void ReadRecentList();
     void WriteRecentList();
     POINT PickerOrigin(TCtl button) const;
-    void ProcessMessages();
-    void ShowMessage(const std::wstring& text, UINT flags);
     SIZE WindowSizeFor(int dpi) const;
     void FitClientArea(const RECT* at);
 

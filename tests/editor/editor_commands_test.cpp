@@ -696,7 +696,8 @@ protected:
         LARGE_INTEGER t{}, d{};
         t.QuadPart = total;
         d.QuadPart = done;
-        return TCopyProgress::Routine(t, d, t, d, 1, CALLBACK_CHUNK_FINISHED, nullptr, nullptr, &progress);
+        return TCopyProgress::Routine(t, d, t, d, 1, CALLBACK_CHUNK_FINISHED, nullptr, nullptr,
+                                      static_cast<TCopySteps*>(&progress));
     }
 };
 
