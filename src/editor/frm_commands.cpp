@@ -16,12 +16,12 @@ class TBusyCursor {
 public:
     explicit TBusyCursor(TfrmQuillet& form) : form_(form)
     {
-        form_.FBusy = true;
+        form_.busy_ = true;
         SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     }
     ~TBusyCursor()
     {
-        form_.FBusy = false;
+        form_.busy_ = false;
         SetCursor(LoadCursorW(nullptr, IDC_ARROW));
     }
     TBusyCursor(const TBusyCursor&) = delete;
@@ -100,18 +100,18 @@ void TfrmQuillet::acRestoreExecute()
     const HMENU menu = pumRestore_.Get();
     while (GetMenuItemCount(menu) > 0)
         DeleteMenu(menu, 0, MF_BYPOSITION);
-    FRestoreItems.clear();
+    restoreItems_.clear();
 
     TWindowUser user(*this);
     std::vector<std::wstring> list = RestoreListCommand(Fields(), user);
     if (list.empty())
         return;
-    const std::size_t most = kCmdRestoreLast - kCmdRestoreFirst + 1;
+    const std::size_t most = kCommandRestoreLast - kCommandRestoreFirst + 1;
     if (list.size() > most)
         list.resize(most);
     for (std::size_t i = 0; i < list.size(); ++i)
-        AppendMenuW(menu, MF_STRING, kCmdRestoreFirst + static_cast<UINT_PTR>(i), MenuText(list[i]).c_str());
-    FRestoreItems = std::move(list);
+        AppendMenuW(menu, MF_STRING, kCommandRestoreFirst + static_cast<UINT_PTR>(i), MenuText(list[i]).c_str());
+    restoreItems_ = std::move(list);
     // The menu opens at the button's lower-left corner while the button looks pressed; the chosen
     // item's command arrives after it has closed.
     Glow(TCtl::agbRestore)->DropDown();
@@ -119,10 +119,10 @@ void TfrmQuillet::acRestoreExecute()
 
 void TfrmQuillet::miRestoreClick(int restoreIndex)
 {
-    if (restoreIndex < 0 || restoreIndex >= static_cast<int>(FRestoreItems.size()))
+    if (restoreIndex < 0 || restoreIndex >= static_cast<int>(restoreItems_.size()))
         return;
     // A copy: the boxes let messages through, which may list the copies again.
-    const std::wstring copy = FRestoreItems[static_cast<std::size_t>(restoreIndex)];
+    const std::wstring copy = restoreItems_[static_cast<std::size_t>(restoreIndex)];
     TWindowUser user(*this);
     RestoreCopyCommand(Fields(), copy, user);
 }

@@ -76,27 +76,27 @@ void TfrmQuillet::Execute(TActionId id)
 
 void TfrmQuillet::OnCommand(int id, int code)
 {
-    if (id >= kCmdActionFirst && id < kCmdActionFirst + kActionCount) {
-        Execute(static_cast<TActionId>(id - kCmdActionFirst));
+    if (id >= kCommandActionFirst && id < kCommandActionFirst + kActionCount) {
+        Execute(static_cast<TActionId>(id - kCommandActionFirst));
         return;
     }
-    if (id >= kCmdRecentFirst && id <= kCmdRecentLast) {
-        miOpenLink(id - kCmdRecentFirst);
+    if (id >= kCommandRecentFirst && id <= kCommandRecentLast) {
+        miOpenLink(id - kCommandRecentFirst);
         return;
     }
-    if (id >= kCmdRestoreFirst && id <= kCmdRestoreLast) {
-        miRestoreClick(id - kCmdRestoreFirst);
+    if (id >= kCommandRestoreFirst && id <= kCommandRestoreLast) {
+        miRestoreClick(id - kCommandRestoreFirst);
         return;
     }
-    if (id == kCmdStartmenu1) {
+    if (id == kCommandStartmenu1) {
         Startmenu1Click();
         return;
     }
-    if (id == kCmdStartmenuallusers1) {
+    if (id == kCommandStartmenuallusers1) {
         Startmenuallusers1Click();
         return;
     }
-    if (id < kCmdControlFirst || id >= kCmdControlFirst + kControlCount)
+    if (id < kCommandControlFirst || id >= kCommandControlFirst + kControlCount)
         return;
     // Text put into a field by another program (WM_SETTEXT from an automation tool) posts
     // nothing, so the idle update would not see it until the next input: update at once.
@@ -106,7 +106,7 @@ void TfrmQuillet::OnCommand(int id, int code)
     }
     if (code != BN_CLICKED)
         return;
-    const TCtl control = static_cast<TCtl>(id - kCmdControlFirst);
+    const TCtl control = static_cast<TCtl>(id - kCommandControlFirst);
     if (control == TCtl::rbBOne || control == TCtl::rbBCount)
         UpdateRadioTabStop();
     for (const TActionLink& link : kActionLinks)
@@ -160,7 +160,7 @@ LRESULT TfrmQuillet::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         return reinterpret_cast<LRESULT>(background_.Get());
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        if (item->CtlID == static_cast<UINT>(CtlCmd(TCtl::imgSIcon))) {
+        if (item->CtlID == static_cast<UINT>(ControlCommand(TCtl::imgSIcon))) {
             FillRect(item->hDC, &item->rcItem, background_.Get());
             if (icon_) {
                 const int size = GetSystemMetrics(SM_CXICON);
@@ -177,7 +177,7 @@ LRESULT TfrmQuillet::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_SETCURSOR:
         // A copy lets messages through while it runs; the window keeps the hourglass meanwhile.
-        if (FBusy) {
+        if (busy_) {
             SetCursor(LoadCursorW(nullptr, IDC_WAIT));
             return TRUE;
         }

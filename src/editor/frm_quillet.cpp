@@ -167,7 +167,7 @@ bool TfrmQuillet::Create()
             flags |= FALT;
         if (action.shortcut.mods & kModShift)
             flags |= FSHIFT;
-        accels.push_back({flags, static_cast<WORD>(action.shortcut.key), static_cast<WORD>(ActionCmd(action.id))});
+        accels.push_back({flags, static_cast<WORD>(action.shortcut.key), static_cast<WORD>(ActionCommand(action.id))});
     }
     accelerators_.Reset(CreateAcceleratorTableW(accels.data(), static_cast<int>(accels.size())));
     DragAcceptFiles(Handle(), TRUE);
@@ -215,10 +215,10 @@ void TfrmQuillet::CreateMenus()
 {
     pumOpen_.Reset(CreatePopupMenu());
     const TActionDef& open = ActionDef(TActionId::acOpen);
-    AppendMenuW(pumOpen_.Get(), MF_STRING, ActionCmd(TActionId::acOpen),
+    AppendMenuW(pumOpen_.Get(), MF_STRING, ActionCommand(TActionId::acOpen),
                 (MenuText(open.caption) + L"\tCtrl+O").c_str());
-    AppendMenuW(pumOpen_.Get(), MF_STRING, kCmdStartmenu1, kMenuStartMenuUser);
-    AppendMenuW(pumOpen_.Get(), MF_STRING, kCmdStartmenuallusers1, kMenuStartMenuAllUsers);
+    AppendMenuW(pumOpen_.Get(), MF_STRING, kCommandStartmenu1, kMenuStartMenuUser);
+    AppendMenuW(pumOpen_.Get(), MF_STRING, kCommandStartmenuallusers1, kMenuStartMenuAllUsers);
     AppendMenuW(pumOpen_.Get(), MF_SEPARATOR, 0, nullptr);
     pumRestore_.Reset(CreatePopupMenu());
 }
@@ -242,7 +242,7 @@ void TfrmQuillet::CreateControls()
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     for (const TControlDef* def : order) {
         const int index = static_cast<int>(def->id);
-        const HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(CtlCmd(def->id)));
+        const HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlCommand(def->id)));
         const RECT place = ToRect(ControlPlace(def->id, {composition_, dpi_}));
         const DWORD visible = ControlVisible(def->id, composition_) ? WS_VISIBLE : 0;
         const wchar_t* caption = def->caption ? def->caption : L"";
@@ -256,7 +256,7 @@ void TfrmQuillet::CreateControls()
         switch (def->kind) {
         case TControlKind::GlowButton: {
             auto glow = std::make_unique<TGlowButton>();
-            glow->Create(Handle(), CtlCmd(def->id), place);
+            glow->Create(Handle(), ControlCommand(def->id), place);
             controls_[index] = glow->Handle();
             glows_[index] = std::move(glow);
             continue;
@@ -462,9 +462,9 @@ void TfrmQuillet::RebuildRecentMenu()
     const HMENU menu = pumOpen_.Get();
     while (GetMenuItemCount(menu) > kOpenMenuRecentPos)
         DeleteMenu(menu, kOpenMenuRecentPos, MF_BYPOSITION);
-    const int count = std::min<int>(static_cast<int>(recent_.size()), kCmdRecentLast - kCmdRecentFirst + 1);
+    const int count = std::min<int>(static_cast<int>(recent_.size()), kCommandRecentLast - kCommandRecentFirst + 1);
     for (int i = 0; i < count; ++i)
-        AppendMenuW(menu, MF_STRING, kCmdRecentFirst + i, MenuText(recent_[i]).c_str());
+        AppendMenuW(menu, MF_STRING, kCommandRecentFirst + i, MenuText(recent_[i]).c_str());
 }
 
 void TfrmQuillet::SetIcon(UniqueIcon icon)

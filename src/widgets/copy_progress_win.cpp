@@ -20,7 +20,7 @@ constexpr int kBarRange = 1000;
 
 // An in-memory dialog template: the window is a plain dialog, so the dialog manager handles its
 // keys (Esc and Enter press Cancel) and its font.
-class TTemplate {
+class TDialogTemplate {
 public:
     void Header(DWORD style, short items, short cx, short cy, const wchar_t* title)
     {
@@ -126,7 +126,7 @@ bool TCopyProgress::Step(ULONGLONG total, ULONGLONG done)
 
 void TCopyProgress::Show()
 {
-    TTemplate t;
+    TDialogTemplate t;
     t.Header(DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 4, 280, 74,
              title_);
     t.Item(SS_LEFT | SS_PATHELLIPSIS | SS_NOPREFIX, 8, 8, 264, 9, kIdFrom, L"STATIC", fromLine_.c_str());

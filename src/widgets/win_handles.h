@@ -55,21 +55,17 @@ public:
     BackBuffer(HDC target, int width, int height)
         : dc_(CreateCompatibleDC(target)), bitmap_(CreateCompatibleBitmap(target, width, height))
     {
-        old_ = SelectObject(dc_, bitmap_);
+        old_ = SelectObject(dc_.Get(), bitmap_.Get());
     }
-    ~BackBuffer()
-    {
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
+    // The bitmap leaves the DC before either is deleted (the bitmap first, then the DC).
+    ~BackBuffer() { SelectObject(dc_.Get(), old_); }
     BackBuffer(const BackBuffer&) = delete;
     BackBuffer& operator=(const BackBuffer&) = delete;
-    HDC Dc() const { return dc_; }
+    HDC Dc() const { return dc_.Get(); }
 
 private:
-    HDC dc_;
-    HBITMAP bitmap_;
+    UniqueDc dc_;
+    UniqueBitmap bitmap_;
     HGDIOBJ old_;
 };
 

@@ -126,8 +126,8 @@ protected:
     void SetUp() override
     {
         FormTest::SetUp();
-        data_ = tmp_.Path(L"books.db");
-        WriteFile(data_, "version 1");
+        data_ = folder_.Path(L"books.db");
+        WriteTextFile(data_, "version 1");
     }
 
     // Runs the Restore command; while its menu is open, records it and picks an item (-1: none).
@@ -166,7 +166,7 @@ protected:
             Form().SetCountPosition(count);
     }
 
-    TempFolder tmp_;
+    TempFolder folder_;
     std::wstring data_;
 };
 
@@ -179,10 +179,10 @@ HICON Icon(LPCWSTR which)
 
 TEST_F(CommandTest, EveryBoxHasItsTextCaptionIconAndButtons)
 {
-    const std::wstring missing = tmp_.Path(L"missing.db");
+    const std::wstring missing = folder_.Path(L"missing.db");
     const std::wstring bak = data_ + L".bak";
-    const std::wstring notLink = tmp_.Path(L"bad.exe");
-    WriteFile(notLink, "not a program");
+    const std::wstring notLink = folder_.Path(L"bad.exe");
+    WriteTextFile(notLink, "not a program");
 
     struct Row {
         const wchar_t* what;
@@ -206,7 +206,7 @@ TEST_F(CommandTest, EveryBoxHasItsTextCaptionIconAndButtons)
              Source(missing, L"", 3);
              SetLastError(ERROR_SUCCESS);
              auto seen = Run(TActionId::acBackup);
-             EXPECT_FALSE(Exists(tmp_.Path(L"__history"))) << "no folder is made for a missing source";
+             EXPECT_FALSE(Exists(folder_.Path(L"__history"))) << "no folder is made for a missing source";
              return seen;
          },
          L"Backup failed." + nl + nl + missing + nl + L"->  ?" + nl + nl + SysErrorMessage(ERROR_FILE_NOT_FOUND),
@@ -241,7 +241,7 @@ TEST_F(CommandTest, EveryBoxHasItsTextCaptionIconAndButtons)
          L"File not found!" + nl + nl + bak, IDI_WARNING, {IDOK}, IDOK},
         {L"the question, answered No",
          [&] {
-             WriteFile(bak, "version 0");
+             WriteTextFile(bak, "version 0");
              DialogScript script;
              script.Answer({L"", IDNO});
              DropRestore(0);
@@ -261,7 +261,7 @@ TEST_F(CommandTest, EveryBoxHasItsTextCaptionIconAndButtons)
          IDOK},
         {L"restore failed: read-only data file",
          [&] {
-             WriteFile(data_, "read-only data");
+             WriteTextFile(data_, "read-only data");
              SetFileAttributesW(data_.c_str(), FILE_ATTRIBUTE_READONLY);
              DialogScript script;
              script.Answer({L"", IDYES});
@@ -270,7 +270,7 @@ TEST_F(CommandTest, EveryBoxHasItsTextCaptionIconAndButtons)
              EXPECT_TRUE(GetFileAttributesW(data_.c_str()) & FILE_ATTRIBUTE_READONLY);
              SetFileAttributesW(data_.c_str(), FILE_ATTRIBUTE_NORMAL);
              EXPECT_EQ(ReadAll(data_), "read-only data");
-             EXPECT_EQ(FilesIn(tmp_.Path()), (std::vector<std::wstring>{L"bad.exe", L"books.db", L"books.db.bak"}));
+             EXPECT_EQ(FilesIn(folder_.Path()), (std::vector<std::wstring>{L"bad.exe", L"books.db", L"books.db.bak"}));
              return std::vector<TSeenDialog>{script.Seen().back()};
          },
          L"Restore failed." + nl + nl + bak + nl + L"->  " + data_ + nl + nl + SysErrorMessage(ERROR_ACCESS_DENIED),
@@ -320,19 +320,19 @@ TEST_F(CommandTest, BackupThenRestoreInEveryMode)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteFile(data_, "version 1");
-        const std::wstring dest = c.dest.empty() ? L"" : tmp_.Path(c.dest);
+        WriteTextFile(data_, "version 1");
+        const std::wstring dest = c.dest.empty() ? L"" : folder_.Path(c.dest);
         Source(data_, dest, c.count);
 
         auto seen = Run(TActionId::acBackup);
         ASSERT_EQ(seen.size(), 1u);
-        EXPECT_NE(seen[0].text.find(L"->  " + tmp_.Path(c.first)), std::wstring::npos) << seen[0].text;
-        EXPECT_EQ(ReadAll(tmp_.Path(c.first)), "version 1");
-        WriteFile(data_, "version 2");
+        EXPECT_NE(seen[0].text.find(L"->  " + folder_.Path(c.first)), std::wstring::npos) << seen[0].text;
+        EXPECT_EQ(ReadAll(folder_.Path(c.first)), "version 1");
+        WriteTextFile(data_, "version 2");
         seen = Run(TActionId::acBackup);
         ASSERT_EQ(seen.size(), 1u);
-        EXPECT_EQ(ReadAll(tmp_.Path(c.second)), "version 2");
-        WriteFile(data_, "version 3");
+        EXPECT_EQ(ReadAll(folder_.Path(c.second)), "version 2");
+        WriteTextFile(data_, "version 3");
 
         // The list: what the store lists, each caption the path as it stands.
         std::vector<std::wstring> expected;
@@ -355,7 +355,7 @@ TEST_F(CommandTest, BackupThenRestoreInEveryMode)
         EXPECT_EQ(menu.menuAt.y, button.bottom);
 
         // No changes nothing; Yes puts the chosen copy back.
-        const auto first = std::find(expected.begin(), expected.end(), tmp_.Path(c.first)) - expected.begin();
+        const auto first = std::find(expected.begin(), expected.end(), folder_.Path(c.first)) - expected.begin();
         {
             DialogScript script;
             script.Answer({L"", IDNO});
@@ -374,10 +374,10 @@ TEST_F(CommandTest, BackupThenRestoreInEveryMode)
         }
         EXPECT_EQ(ReadAll(data_), c.count ? "version 1" : "version 2");
         // Nothing of the restore's own is left beside the data file.
-        for (const std::wstring& name : FilesIn(tmp_.Path()))
+        for (const std::wstring& name : FilesIn(folder_.Path()))
             EXPECT_TRUE(name == L"books.db" || name == L"books.db.bak") << std::string(name.begin(), name.end());
         std::error_code ec;
-        std::filesystem::remove_all(std::filesystem::path(tmp_.Path(L"__history")), ec);
+        std::filesystem::remove_all(std::filesystem::path(folder_.Path(L"__history")), ec);
         DeleteFileW((data_ + L".bak").c_str());
     }
 }
@@ -386,11 +386,11 @@ TEST_F(CommandTest, BackupThenRestoreInEveryMode)
 // every one of them.
 TEST_F(CommandTest, TheRestoreListHoldsEveryStoredCopy)
 {
-    const std::wstring history = tmp_.Path(L"__history\\");
+    const std::wstring history = folder_.Path(L"__history\\");
     std::filesystem::create_directories(std::filesystem::path(history));
     const int stored = 1024 + 6;
     for (int n = 1; n <= stored; ++n)
-        WriteFile(history + L"books.db.~" + std::to_wstring(n) + L"~", "");
+        WriteTextFile(history + L"books.db.~" + std::to_wstring(n) + L"~", "");
     Source(data_, L"", 1024);
     const TMenuSeen menu = DropRestore(-1);
     ASSERT_TRUE(menu.shown);
@@ -405,9 +405,9 @@ TEST_F(CommandTest, TheReplacedDataFileGoesToTheRecycleBin)
     if (trash.empty())
         GTEST_SKIP() << "the test runner names no trash folder";
     const std::wstring name = L"bin-" + std::to_wstring(GetTickCount64()) + L".db";
-    const std::wstring data = tmp_.Path(name);
-    WriteFile(data, "the current data");
-    WriteFile(data + L".bak", "the stored copy");
+    const std::wstring data = folder_.Path(name);
+    WriteTextFile(data, "the current data");
+    WriteTextFile(data + L".bak", "the stored copy");
     Source(data, L"", 0);
     DialogScript script;
     script.Answer({L"", IDYES});
@@ -421,7 +421,7 @@ TEST_F(CommandTest, TheReplacedDataFileGoesToTheRecycleBin)
 TEST_F(CommandTest, AFailedRestoreLeavesTheDataFileAndNoTemporaryFile)
 {
     const std::wstring bak = data_ + L".bak";
-    WriteFile(bak, "the stored copy");
+    WriteTextFile(bak, "the stored copy");
     Source(data_, L"", 0);
 
     // A data file that another program holds open without sharing.
@@ -435,7 +435,7 @@ TEST_F(CommandTest, AFailedRestoreLeavesTheDataFileAndNoTemporaryFile)
     ASSERT_EQ(script.Seen().size(), 2u);
     EXPECT_EQ(script.Seen()[1].text.rfind(L"Restore failed.", 0), 0u) << script.Seen()[1].text;
     EXPECT_EQ(ReadAll(data_), "version 1");
-    EXPECT_EQ(FilesIn(tmp_.Path()), (std::vector<std::wstring>{L"books.db", L"books.db.bak"}));
+    EXPECT_EQ(FilesIn(folder_.Path()), (std::vector<std::wstring>{L"books.db", L"books.db.bak"}));
 }
 
 TEST_F(CommandTest, ARestoreOntoAFullDiskLeavesTheDataFileWhole)
@@ -447,11 +447,11 @@ TEST_F(CommandTest, ARestoreOntoAFullDiskLeavesTheDataFileWhole)
     std::filesystem::create_directories(std::filesystem::path(folder));
     const std::wstring data = folder + L"books.db";
     const std::string current(16 * 1024, 'c');
-    WriteFile(data, current);
+    WriteTextFile(data, current);
     // The stored copy lies on the large disk and does not fit beside the data file.
-    const std::wstring copies = tmp_.Path(L"copies");
+    const std::wstring copies = folder_.Path(L"copies");
     std::filesystem::create_directories(std::filesystem::path(copies));
-    WriteFile(copies + L"\\books.db.bak", std::string(96 * 1024, 's'));
+    WriteTextFile(copies + L"\\books.db.bak", std::string(96 * 1024, 's'));
     Source(data, copies, 0);
 
     DialogScript script;
@@ -496,10 +496,10 @@ protected:
         CommandTest::SetUp();
         const std::wstring probe = Env(L"QUILLET_PROBE");
         ASSERT_FALSE(probe.empty()) << "the test runner names the probe program";
-        std::filesystem::create_directories(std::filesystem::path(tmp_.Path(L"my dir")));
-        program_ = tmp_.Path(L"my dir\\probe.exe");
+        std::filesystem::create_directories(std::filesystem::path(folder_.Path(L"my dir")));
+        program_ = folder_.Path(L"my dir\\probe.exe");
         ASSERT_TRUE(CopyFileW(probe.c_str(), program_.c_str(), FALSE));
-        record_ = tmp_.Path(L"record.txt");
+        record_ = folder_.Path(L"record.txt");
         SetEnvironmentVariableW(L"QUILLET_PROBE_RECORD", record_.c_str());
         folderBefore_ = CurrentFolder();
     }
@@ -537,15 +537,15 @@ TEST_F(RunTest, AQuotedProgramStartsWithItsParametersInItsOwnFolder)
     ASSERT_EQ(record.size(), 3u);
     EXPECT_NE(record[1].find(L" -a \"b c\""), std::wstring::npos) << record[1];
     EXPECT_EQ(record[1].substr(record[1].size() - 8), L"-a \"b c\"") << record[1];
-    EXPECT_EQ(record[2], tmp_.Path(L"my dir"));
-    EXPECT_EQ(CurrentFolder(), tmp_.Path(L"my dir")) << "the editor's current folder follows";
-    EXPECT_FALSE(Exists(tmp_.Path(L"__history")));
+    EXPECT_EQ(record[2], folder_.Path(L"my dir"));
+    EXPECT_EQ(CurrentFolder(), folder_.Path(L"my dir")) << "the editor's current folder follows";
+    EXPECT_FALSE(Exists(folder_.Path(L"__history")));
     EXPECT_FALSE(Exists(data_ + L".bak"));
 }
 
 TEST_F(RunTest, TheStartupFolderWinsAndAMissingOneChangesNothing)
 {
-    const std::wstring start = tmp_.Path(L"start");
+    const std::wstring start = folder_.Path(L"start");
     std::filesystem::create_directories(std::filesystem::path(start));
     Form().SetText(TCtl::edRTarget, L"\"" + program_ + L"\"");
     Form().SetText(TCtl::edRWorkDir, start);
@@ -555,7 +555,7 @@ TEST_F(RunTest, TheStartupFolderWinsAndAMissingOneChangesNothing)
 
     // A missing startup folder does not fall back to the program's folder: the start happens where
     // the editor stands.
-    Form().SetText(TCtl::edRWorkDir, tmp_.Path(L"no such folder"));
+    Form().SetText(TCtl::edRWorkDir, folder_.Path(L"no such folder"));
     EXPECT_TRUE(Run(TActionId::acRun).empty());
     EXPECT_EQ(Record().at(2), start);
     EXPECT_EQ(CurrentFolder(), start);
@@ -564,14 +564,14 @@ TEST_F(RunTest, TheStartupFolderWinsAndAMissingOneChangesNothing)
 TEST_F(RunTest, ABareNameIsTakenFromTheCurrentFolderOnly)
 {
     // From the program's own folder the bare name works ...
-    SetCurrentDirectoryW(tmp_.Path(L"my dir").c_str());
+    SetCurrentDirectoryW(folder_.Path(L"my dir").c_str());
     Form().SetText(TCtl::edRTarget, L"probe.exe /x");
     EXPECT_TRUE(Run(TActionId::acRun).empty());
     EXPECT_NE(Record().at(1).find(L"/x"), std::wstring::npos);
 
     // ... from elsewhere it gives the short box, although the shell would search for it; so does a
     // Target of blanks only, and an environment reference.
-    SetCurrentDirectoryW(tmp_.Path().c_str());
+    SetCurrentDirectoryW(folder_.Path().c_str());
     const std::wstring nl = L"\r\n";
     for (const std::wstring& target : {std::wstring(L"probe.exe /x"), std::wstring(L"   "),
                                        std::wstring(L"%SystemRoot%\\notepad.exe")}) {
@@ -581,7 +581,7 @@ TEST_F(RunTest, ABareNameIsTakenFromTheCurrentFolderOnly)
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].text.rfind(L"Cannot execute!" + nl + nl, 0), 0u);
         EXPECT_EQ(seen[0].text.find(nl, 19), std::wstring::npos) << "the short box";
-        EXPECT_EQ(CurrentFolder(), tmp_.Path().substr(0, tmp_.Path().size() - 1));
+        EXPECT_EQ(CurrentFolder(), folder_.Path().substr(0, folder_.Path().size() - 1));
     }
     EXPECT_FALSE(Exists(record_));
 }
@@ -590,14 +590,14 @@ TEST_F(RunTest, ABareNameIsTakenFromTheCurrentFolderOnly)
 // startup folder has become the current one.
 TEST_F(RunTest, ARelativeProgramIsTheOneFoundBeforeTheFolderChanges)
 {
-    const std::wstring start = tmp_.Path(L"start");
+    const std::wstring start = folder_.Path(L"start");
     std::filesystem::create_directories(std::filesystem::path(start));
     const struct {
         const wchar_t* what;
         std::wstring from, target, workDir, folder; // folder: where the program runs
     } cases[] = {
-        {L"its own folder, relative", tmp_.Path(), L"\"my dir\\probe.exe\" /r", L"", tmp_.Path(L"my dir")},
-        {L"a startup folder elsewhere", tmp_.Path(L"my dir"), L"probe.exe /r", start, start},
+        {L"its own folder, relative", folder_.Path(), L"\"my dir\\probe.exe\" /r", L"", folder_.Path(L"my dir")},
+        {L"a startup folder elsewhere", folder_.Path(L"my dir"), L"probe.exe /r", start, start},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -628,8 +628,8 @@ TEST_F(RunTest, ADocumentOpensWithTheProgramRegisteredForIt)
     ASSERT_EQ(RegSetValueW(HKEY_CLASSES_ROOT, (type + L"\\shell\\open\\command").c_str(),
                            REG_SZ, command.c_str(), 0),
               ERROR_SUCCESS);
-    const std::wstring doc = tmp_.Path(L"notes" + ext);
-    WriteFile(doc, "notes");
+    const std::wstring doc = folder_.Path(L"notes" + ext);
+    WriteTextFile(doc, "notes");
     ASSERT_TRUE(Exists(doc));
     Form().SetText(TCtl::edRTarget, doc);
     ASSERT_EQ(Form().Text(TCtl::edRTarget), doc);
@@ -640,16 +640,16 @@ TEST_F(RunTest, ADocumentOpensWithTheProgramRegisteredForIt)
     RegDeleteTreeW(HKEY_CLASSES_ROOT, type.c_str());
     ASSERT_EQ(record.size(), 3u);
     EXPECT_NE(record[1].find(doc), std::wstring::npos) << record[1];
-    EXPECT_EQ(CurrentFolder(), tmp_.Path().substr(0, tmp_.Path().size() - 1)) << "the document's folder";
+    EXPECT_EQ(CurrentFolder(), folder_.Path().substr(0, folder_.Path().size() - 1)) << "the document's folder";
 }
 
 // ---- Properties ----
 
 TEST_F(CommandTest, PropertiesNeedsAShortcutFileAndReloadsItOnTheNextActivation)
 {
-    const std::wstring link = tmp_.Path(L"Books.lnk");
-    const std::wstring app = tmp_.Path(L"app.exe");
-    WriteFile(app, "a program");
+    const std::wstring link = folder_.Path(L"Books.lnk");
+    const std::wstring app = folder_.Path(L"app.exe");
+    WriteTextFile(app, "a program");
     ASSERT_TRUE(CreateLink(link, app, L"", L"", L"-first", L"", 0, 0, 0, nullptr));
     Form().UpdateActions();
     EXPECT_FALSE(IsWindowEnabled(Form().Ctl(TCtl::sbProps))) << "a new shortcut";
@@ -674,11 +674,11 @@ TEST_F(CommandTest, PropertiesNeedsAShortcutFileAndReloadsItOnTheNextActivation)
     Form().SetText(TCtl::edBSrc, data_);
     Form().SetText(TCtl::edRTarget, app);
     DialogScript script;
-    script.Answer({tmp_.Path(L"Saved.lnk")});
+    script.Answer({folder_.Path(L"Saved.lnk")});
     Form().UpdateActions();
     Form().Execute(TActionId::acSave);
     Form().UpdateActions();
-    EXPECT_EQ(Form().LinkFile(), tmp_.Path(L"Saved.lnk"));
+    EXPECT_EQ(Form().LinkFile(), folder_.Path(L"Saved.lnk"));
     EXPECT_TRUE(IsWindowEnabled(Form().Ctl(TCtl::sbProps))) << "after a save";
 }
 
@@ -784,20 +784,20 @@ DWORD CALLBACK CancelAtOnce(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_I
 TEST_F(ProgressTest, ACancelledCopyChangesNothing)
 {
     const std::wstring bak = data_ + L".bak";
-    WriteFile(bak, "the stored copy");
+    WriteTextFile(bak, "the stored copy");
     bool called = false;
     const TRestoreResult result = RestoreStoredCopy(bak, data_, &CancelAtOnce, &called);
     if (!called)
         GTEST_SKIP() << "this system's CopyFileExW does not call the progress routine";
     EXPECT_EQ(result, TRestoreResult::Cancelled);
     EXPECT_EQ(ReadAll(data_), "version 1");
-    EXPECT_EQ(FilesIn(tmp_.Path()), (std::vector<std::wstring>{L"books.db", L"books.db.bak"}));
+    EXPECT_EQ(FilesIn(folder_.Path()), (std::vector<std::wstring>{L"books.db", L"books.db.bak"}));
 
     std::wstring copy;
     called = false;
     EXPECT_FALSE(BackupFileEx(data_, copy, 3, L"", nullptr, &CancelAtOnce, &called));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_REQUEST_ABORTED));
-    EXPECT_TRUE(FilesIn(tmp_.Path(L"__history")).empty());
+    EXPECT_TRUE(FilesIn(folder_.Path(L"__history")).empty());
 }
 
 } // namespace
