@@ -24,13 +24,14 @@ TRestoreResult RestoreStoredCopy(const std::wstring& storedCopy, const std::wstr
                                  LPPROGRESS_ROUTINE progress, void* data)
 {
     // The system's own copy refuses a read-only or a folder target with "access denied"; a move
-    // (and Wine's copy) would not, so the check is made here.
+    // (and Wine's copy) would not, so the checks are made here.
     const DWORD attributes = GetFileAttributesW(dataFile.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return TRestoreResult::Failed;
     }
+    if (RefusedAsReadOnly(dataFile))
+        return TRestoreResult::Failed;
 
     TStagedFile staged(dataFile);
     if (!staged.CopyFrom(storedCopy, progress, data))

@@ -16,6 +16,13 @@ std::wstring AbsolutePath(const std::wstring& path);
 // attributes. The last error is the deletion's.
 bool DeleteFileForce(const std::wstring& path);
 
+// A read-only target has two rules, decided here. A file the program writes for the user's safety (a
+// copy in the store, the .bak) is the program's own: Commit takes read-only off and puts it back on a
+// failure. A file the user keeps (the data file a restore replaces, Config.ini) stays as the user set
+// it: its writer asks this first. True, with ERROR_ACCESS_DENIED as the last error, for an existing
+// read-only file (a folder is not a file and is not refused here).
+bool RefusedAsReadOnly(const std::wstring& path);
+
 // A new version of one file. Writing it first removes what ended runs of the program left in the
 // folder (RemoveLeftovers). An uncommitted staged file removes its temporary file when it dies.
 // Every failing call returns false with the failing step's error code as the thread's last error

@@ -2,6 +2,7 @@
 
 #include "backup/temp_name.h"
 #include "shell/path_parts.h"
+#include "shell/unique_handle.h"
 
 #include <atomic>
 #include <vector>
@@ -38,50 +39,30 @@ private:
     DWORD old_ = INVALID_FILE_ATTRIBUTES;
 };
 
-class TFileHandle {
-public:
-    explicit TFileHandle(HANDLE h) : h_(h) {}
-    ~TFileHandle()
-    {
-        if (h_ != INVALID_HANDLE_VALUE)
-            CloseHandle(h_);
-    }
-    TFileHandle(const TFileHandle&) = delete;
-    TFileHandle& operator=(const TFileHandle&) = delete;
-    HANDLE Get() const { return h_; }
-    bool Valid() const { return h_ != INVALID_HANDLE_VALUE; }
-    // Closing is part of writing: its error counts.
-    bool Close()
-    {
-        const HANDLE h = h_;
-        h_ = INVALID_HANDLE_VALUE;
-        return CloseHandle(h) != FALSE;
-    }
-
-private:
-    HANDLE h_;
-};
-
 bool ProcessHasEnded(DWORD processId)
 {
     if (processId == GetCurrentProcessId())
         return false;
-    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    const UniqueKernelObject process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
     if (!process)
         // No such process; any other refusal (access denied) means it exists.
         return GetLastError() == ERROR_INVALID_PARAMETER;
     DWORD code = STILL_ACTIVE;
-    const bool ended = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
-    CloseHandle(process);
-    return ended;
+    return GetExitCodeProcess(process.Get(), &code) && code != STILL_ACTIVE;
+}
+
+// Closing is part of writing: its error counts.
+bool CloseChecked(UniqueFile& file)
+{
+    return CloseHandle(file.Release()) != FALSE;
 }
 
 // The handle is closed before the caller removes a partial file: an open file cannot be deleted.
 bool WriteWhole(const std::wstring& path, const void* bytes, std::size_t size)
 {
-    TFileHandle file(
+    UniqueFile file(
         CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.Valid())
+    if (!file)
         return false;
     const auto* at = static_cast<const char*>(bytes);
     while (size > 0) {
@@ -96,14 +77,14 @@ bool WriteWhole(const std::wstring& path, const void* bytes, std::size_t size)
         at += written;
         size -= written;
     }
-    return file.Close();
+    return CloseChecked(file);
 }
 
 bool FlushWhole(const std::wstring& path)
 {
-    TFileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-    return file.Valid() && FlushFileBuffers(file.Get()) && file.Close();
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file && FlushFileBuffers(file.Get()) && CloseChecked(file);
 }
 
 } // namespace
@@ -132,6 +113,16 @@ bool DeleteFileForce(const std::wstring& path)
     clearance.Restore();
     SetLastError(error);
     return false;
+}
+
+bool RefusedAsReadOnly(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        !(attributes & FILE_ATTRIBUTE_READONLY))
+        return false;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return true;
 }
 
 TStagedFile::TStagedFile(const std::wstring& target) : target_(AbsolutePath(target))
@@ -222,16 +213,15 @@ void RemoveLeftovers(const std::wstring& folder)
     if (!base.empty() && base.back() != L'\\' && base.back() != L':')
         base += L'\\';
     WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW((base + kTemporaryFilePattern).c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
+    const UniqueFind search(FindFirstFileW((base + kTemporaryFilePattern).c_str(), &found));
+    if (search) {
         do {
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 continue;
             const auto owner = TemporaryFileOwner(found.cFileName);
             if (owner && ProcessHasEnded(*owner))
                 DeleteFileForce(base + found.cFileName);
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
+        } while (FindNextFileW(search.Get(), &found));
     }
     SetLastError(error);
 }

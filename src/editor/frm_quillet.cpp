@@ -1,9 +1,10 @@
-// The editor window: creation, layout, command routing, New, Exit and About.
+// The editor window: creation, controls, fonts, layout for the DPI, the fields' accessors and painting.
 #include "editor/frm_quillet.h"
 
+#include "editor/action_links.h"
 #include "editor/editor_texts.h"
-#include "widgets/system_look.h"
 #include "resource_ids.h"
+#include "widgets/system_look.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -41,39 +42,6 @@ void RegisterHiddenClass()
     wc.lpszClassName = kHiddenClass;
     RegisterClassExW(&wc);
 }
-
-// Which action a control shows.
-struct TActionLink {
-    TCtl control;
-    TActionId action;
-};
-constexpr TActionLink kActionLinks[] = {
-    {TCtl::agbNew, TActionId::acNew},         {TCtl::agbOpen, TActionId::acOpen},
-    {TCtl::agbSave, TActionId::acSave},       {TCtl::agbBackup, TActionId::acBackup},
-    {TCtl::agbRestore, TActionId::acRestore}, {TCtl::agbAbout, TActionId::acAbout},
-    {TCtl::sbRun, TActionId::acRun},          {TCtl::sbProps, TActionId::acSEdit},
-};
-
-// The execute handler of each action, in the action table's order.
-using TExecute = void (TfrmQuillet::*)();
-constexpr TExecute kExecute[] = {
-    &TfrmQuillet::acNewExecute,     &TfrmQuillet::acOpenExecute,  &TfrmQuillet::acSaveExecute,
-    &TfrmQuillet::acExitExecute,    &TfrmQuillet::acSEditExecute, &TfrmQuillet::acBackupExecute,
-    &TfrmQuillet::acRestoreExecute, &TfrmQuillet::acAboutExecute, &TfrmQuillet::acRunExecute,
-};
-static_assert(std::size(kExecute) == static_cast<std::size_t>(kActionCount));
-
-// Click handlers of the controls that show no action.
-struct TClickHandler {
-    TCtl control;
-    TExecute click;
-};
-constexpr TClickHandler kClicks[] = {
-    {TCtl::sbBSrc, &TfrmQuillet::sbBSrcClick},
-    {TCtl::sbBDest, &TfrmQuillet::sbBDestClick},
-    {TCtl::sbRTarget, &TfrmQuillet::sbRTargetClick},
-    {TCtl::sbRWorkDir, &TfrmQuillet::sbRWorkDirClick},
-};
 
 // Glow buttons whose text follows the composition (the other two always draw anti-aliased).
 bool AntialiasFollowsComposition(TCtl id)
@@ -199,7 +167,7 @@ bool TfrmQuillet::Create()
             flags |= FALT;
         if (action.shortcut.mods & kModShift)
             flags |= FSHIFT;
-        accels.push_back({flags, static_cast<WORD>(action.shortcut.key), static_cast<WORD>(ActionCmd(action.id))});
+        accels.push_back({flags, static_cast<WORD>(action.shortcut.key), static_cast<WORD>(ActionCommand(action.id))});
     }
     accelerators_.Reset(CreateAcceleratorTableW(accels.data(), static_cast<int>(accels.size())));
     DragAcceptFiles(Handle(), TRUE);
@@ -247,10 +215,10 @@ void TfrmQuillet::CreateMenus()
 {
     pumOpen_.Reset(CreatePopupMenu());
     const TActionDef& open = ActionDef(TActionId::acOpen);
-    AppendMenuW(pumOpen_.Get(), MF_STRING, ActionCmd(TActionId::acOpen),
+    AppendMenuW(pumOpen_.Get(), MF_STRING, ActionCommand(TActionId::acOpen),
                 (MenuText(open.caption) + L"\tCtrl+O").c_str());
-    AppendMenuW(pumOpen_.Get(), MF_STRING, kCmdStartmenu1, kMenuStartMenuUser);
-    AppendMenuW(pumOpen_.Get(), MF_STRING, kCmdStartmenuallusers1, kMenuStartMenuAllUsers);
+    AppendMenuW(pumOpen_.Get(), MF_STRING, kCommandStartmenu1, kMenuStartMenuUser);
+    AppendMenuW(pumOpen_.Get(), MF_STRING, kCommandStartmenuallusers1, kMenuStartMenuAllUsers);
     AppendMenuW(pumOpen_.Get(), MF_SEPARATOR, 0, nullptr);
     pumRestore_.Reset(CreatePopupMenu());
 }
@@ -274,7 +242,7 @@ void TfrmQuillet::CreateControls()
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     for (const TControlDef* def : order) {
         const int index = static_cast<int>(def->id);
-        const HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(CtlCmd(def->id)));
+        const HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlCommand(def->id)));
         const RECT place = ToRect(ControlPlace(def->id, {composition_, dpi_}));
         const DWORD visible = ControlVisible(def->id, composition_) ? WS_VISIBLE : 0;
         const wchar_t* caption = def->caption ? def->caption : L"";
@@ -288,7 +256,7 @@ void TfrmQuillet::CreateControls()
         switch (def->kind) {
         case TControlKind::GlowButton: {
             auto glow = std::make_unique<TGlowButton>();
-            glow->Create(Handle(), CtlCmd(def->id), place);
+            glow->Create(Handle(), ControlCommand(def->id), place);
             controls_[index] = glow->Handle();
             glows_[index] = std::move(glow);
             continue;
@@ -494,103 +462,15 @@ void TfrmQuillet::RebuildRecentMenu()
     const HMENU menu = pumOpen_.Get();
     while (GetMenuItemCount(menu) > kOpenMenuRecentPos)
         DeleteMenu(menu, kOpenMenuRecentPos, MF_BYPOSITION);
-    const int count = std::min<int>(static_cast<int>(recent_.size()), kCmdRecentLast - kCmdRecentFirst + 1);
+    const int count = std::min<int>(static_cast<int>(recent_.size()), kCommandRecentLast - kCommandRecentFirst + 1);
     for (int i = 0; i < count; ++i)
-        AppendMenuW(menu, MF_STRING, kCmdRecentFirst + i, MenuText(recent_[i]).c_str());
+        AppendMenuW(menu, MF_STRING, kCommandRecentFirst + i, MenuText(recent_[i]).c_str());
 }
 
 void TfrmQuillet::SetIcon(UniqueIcon icon)
 {
     icon_ = std::move(icon);
     InvalidateRect(Ctl(TCtl::imgSIcon), nullptr, TRUE);
-}
-
-void TfrmQuillet::ShowMessage(const std::wstring& text, UINT flags)
-{
-    MessageBoxW(Handle(), text.c_str(), kAppTitle, flags);
-}
-
-bool TfrmQuillet::PreTranslateMessage(MSG& msg)
-{
-    const HWND wnd = Handle();
-    if (!wnd || (msg.hwnd != wnd && !IsChild(wnd, msg.hwnd)))
-        return false;
-    if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)
-        swallowKeyMenu_ = false;
-    if (accelerators_ && TranslateAcceleratorW(wnd, accelerators_.Get(), &msg)) {
-        // Wine follows an Alt accelerator with SC_KEYMENU on the Alt release, which would start an
-        // invisible menu loop; the form lets that one message pass by.
-        if (msg.message == WM_SYSKEYDOWN)
-            swallowKeyMenu_ = true;
-        return true;
-    }
-    return IsDialogMessageW(wnd, &msg) != FALSE;
-}
-
-void TfrmQuillet::UpdateActions()
-{
-    if (!Handle())
-        return;
-    const std::wstring source = Text(TCtl::edBSrc), target = Text(TCtl::edRTarget);
-    const TAvailabilityInputs in{source, target, !FLinkFile.empty()};
-    for (const TActionLink& link : kActionLinks) {
-        const bool available = ActionAvailable(link.action, in);
-        const HWND control = Ctl(link.control);
-        if ((IsWindowEnabled(control) != FALSE) != available)
-            EnableWindow(control, available);
-    }
-    Glow(TCtl::agbRestore)->SetArrowVisible(ActionAvailable(TActionId::acRestore, in));
-}
-
-void TfrmQuillet::Execute(TActionId id)
-{
-    const std::wstring source = Text(TCtl::edBSrc), target = Text(TCtl::edRTarget);
-    if (!ActionAvailable(id, {source, target, !FLinkFile.empty()}))
-        return;
-    (this->*kExecute[static_cast<int>(id)])();
-}
-
-void TfrmQuillet::OnCommand(int id, int code)
-{
-    if (id >= kCmdActionFirst && id < kCmdActionFirst + kActionCount) {
-        Execute(static_cast<TActionId>(id - kCmdActionFirst));
-        return;
-    }
-    if (id >= kCmdRecentFirst && id <= kCmdRecentLast) {
-        miOpenLink(id - kCmdRecentFirst);
-        return;
-    }
-    if (id >= kCmdRestoreFirst && id <= kCmdRestoreLast) {
-        miRestoreClick(id - kCmdRestoreFirst);
-        return;
-    }
-    if (id == kCmdStartmenu1) {
-        Startmenu1Click();
-        return;
-    }
-    if (id == kCmdStartmenuallusers1) {
-        Startmenuallusers1Click();
-        return;
-    }
-    if (id < kCmdControlFirst || id >= kCmdControlFirst + kControlCount)
-        return;
-    // Text put into a field by another program (WM_SETTEXT from an automation tool) posts
-    // nothing, so the idle update would not see it until the next input: update at once.
-    if (code == EN_CHANGE) {
-        UpdateActions();
-        return;
-    }
-    if (code != BN_CLICKED)
-        return;
-    const TCtl control = static_cast<TCtl>(id - kCmdControlFirst);
-    if (control == TCtl::rbBOne || control == TCtl::rbBCount)
-        UpdateRadioTabStop();
-    for (const TActionLink& link : kActionLinks)
-        if (link.control == control)
-            Execute(link.action);
-    for (const TClickHandler& handler : kClicks)
-        if (handler.control == control)
-            (this->*handler.click)();
 }
 
 void TfrmQuillet::PaintBackground(HDC dc)
@@ -613,140 +493,6 @@ void TfrmQuillet::PaintBackground(HDC dc)
     };
     GRADIENT_RECT g{0, 1};
     GradientFill(dc, v, 2, &g, 1, GRADIENT_FILL_RECT_V);
-}
-
-LRESULT TfrmQuillet::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    const HWND wnd = Handle();
-    switch (msg) {
-    case WM_ERASEBKGND: {
-        const HDC dc = reinterpret_cast<HDC>(wParam);
-        if (!composition_) {
-            PaintBackground(dc);
-            return 1;
-        }
-        // With composition the window paints through a back buffer.
-        RECT client{};
-        GetClientRect(wnd, &client);
-        BackBuffer buffer(dc, client.right, client.bottom);
-        PaintBackground(buffer.Dc());
-        BitBlt(dc, 0, 0, client.right, client.bottom, buffer.Dc(), 0, 0, SRCCOPY);
-        return 1;
-    }
-    case WM_NCHITTEST: {
-        // The glass strip moves the window like the title bar it belongs to.
-        const LRESULT hit = TWindow::HandleMessage(msg, wParam, lParam);
-        if (hit == HTCLIENT && composition_) {
-            POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            ScreenToClient(wnd, &p);
-            if (p.y < ScaleToDpi(kGlassDepth, dpi_))
-                return HTCAPTION;
-        }
-        return hit;
-    }
-    case WM_PRINTCLIENT:
-        // The glow buttons draw what lies behind them through this.
-        PaintBackground(reinterpret_cast<HDC>(wParam));
-        return 0;
-    case WM_CTLCOLORSTATIC: {
-        const HDC dc = reinterpret_cast<HDC>(wParam);
-        SetBkColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
-        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-        return reinterpret_cast<LRESULT>(background_.Get());
-    }
-    case WM_CTLCOLORBTN:
-        return reinterpret_cast<LRESULT>(background_.Get());
-    case WM_DRAWITEM: {
-        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        if (item->CtlID == static_cast<UINT>(CtlCmd(TCtl::imgSIcon))) {
-            FillRect(item->hDC, &item->rcItem, background_.Get());
-            if (icon_) {
-                const int size = GetSystemMetrics(SM_CXICON);
-                const int x = (item->rcItem.left + item->rcItem.right - size) / 2;
-                const int y = (item->rcItem.top + item->rcItem.bottom - size) / 2;
-                DrawIconEx(item->hDC, x, y, icon_.get(), size, size, 0, nullptr, DI_NORMAL);
-            }
-            return TRUE;
-        }
-        break;
-    }
-    case WM_COMMAND:
-        OnCommand(LOWORD(wParam), HIWORD(wParam));
-        return 0;
-    case WM_SETCURSOR:
-        // A copy lets messages through while it runs; the window keeps the hourglass meanwhile.
-        if (FBusy) {
-            SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-            return TRUE;
-        }
-        break;
-    case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_KEYMENU && lParam == 0 && swallowKeyMenu_) {
-            swallowKeyMenu_ = false;
-            return 0;
-        }
-        break;
-    case WM_ACTIVATEAPP:
-        if (wParam)
-            DoAppActivate();
-        break;
-    case WM_TIMER:
-        if (wParam == kTimerDMouseId) {
-            TimerDMouseTimer();
-            return 0;
-        }
-        break;
-    case WM_DROPFILES:
-        OnDropFiles(reinterpret_cast<HDROP>(wParam));
-        return 0;
-    case WM_SYSCOLORCHANGE:
-    case WM_THEMECHANGED:
-        // The look follows the system's colours.
-        background_.Reset(CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT)));
-        InvalidateRect(wnd, nullptr, TRUE);
-        break;
-    case WM_DPICHANGED:
-        OnDpiChanged(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
-        return 0;
-    case WM_CLOSE:
-        FormClose();
-        DestroyWindow(wnd);
-        return 0;
-    case WM_ENDSESSION:
-        // The session ends without a close: the recent list is written all the same.
-        if (wParam)
-            FormClose();
-        return 0;
-    case WM_DESTROY:
-        KillTimer(wnd, kTimerDMouseId);
-        if (quitOnClose_)
-            PostQuitMessage(0);
-        break;
-    default:
-        break;
-    }
-    return TWindow::HandleMessage(msg, wParam, lParam);
-}
-
-void TfrmQuillet::acNewExecute()
-{
-    FLinkFile.clear();
-    SetText(TCtl::edSLabel, L"");
-    SetText(TCtl::edSPath, L"");
-    FLinkInfo = TLinkInfo{};
-    SetIcon(nullptr);
-    for (TCtl field : {TCtl::edRTarget, TCtl::edRWorkDir, TCtl::edBSrc, TCtl::edBDest})
-        SetText(field, L"");
-}
-
-void TfrmQuillet::acExitExecute()
-{
-    SendMessageW(Handle(), WM_CLOSE, 0, 0);
-}
-
-void TfrmQuillet::acAboutExecute()
-{
-    ShowMessage(AboutText(), MB_OK | MB_ICONINFORMATION);
 }
 
 } // namespace quillet

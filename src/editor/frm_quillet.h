@@ -2,14 +2,15 @@
 // TfrmQuillet: the editor's one window. Its controls come from the control table, its commands from
 // the action table; handlers are named after the action or the control and event.
 #include "editor/actions.h"
+#include "editor/commands.h"
 #include "editor/editor_texts.h"
-#include "widgets/file_dialog.h"
 #include "editor/form_layout.h"
+#include "shortcuts/shell_linker.h"
+#include "widgets/file_dialog.h"
 #include "widgets/glow_button.h"
 #include "widgets/picture_list.h"
 #include "widgets/win_handles.h"
 #include "widgets/window_base.h"
-#include "shortcuts/shell_linker.h"
 
 #include <shellapi.h>
 
@@ -22,22 +23,22 @@
 namespace quillet {
 
 // Command identifiers: controls, actions and menu items.
-inline constexpr int kCmdControlFirst = 1000; // + TCtl
-inline constexpr int kCmdActionFirst = 2000;  // + TActionId
-inline constexpr int kCmdStartmenu1 = 3001;
-inline constexpr int kCmdStartmenuallusers1 = 3002;
-inline constexpr int kCmdRecentFirst = 4000; // + index in the recent list
-inline constexpr int kCmdRecentLast = 4999;
-inline constexpr int kCmdRestoreFirst = 5000; // + index in the restore menu
-inline constexpr int kCmdRestoreLast = 64999; // command ids are 16 bits: room for any history folder
+inline constexpr int kCommandControlFirst = 1000; // + TCtl
+inline constexpr int kCommandActionFirst = 2000;  // + TActionId
+inline constexpr int kCommandStartmenu1 = 3001;
+inline constexpr int kCommandStartmenuallusers1 = 3002;
+inline constexpr int kCommandRecentFirst = 4000; // + index in the recent list
+inline constexpr int kCommandRecentLast = 4999;
+inline constexpr int kCommandRestoreFirst = 5000; // + index in the restore menu
+inline constexpr int kCommandRestoreLast = 64999; // command ids are 16 bits: room for any history folder
 
-inline constexpr int CtlCmd(TCtl id)
+inline constexpr int ControlCommand(TCtl id)
 {
-    return kCmdControlFirst + static_cast<int>(id);
+    return kCommandControlFirst + static_cast<int>(id);
 }
-inline constexpr int ActionCmd(TActionId id)
+inline constexpr int ActionCommand(TActionId id)
 {
-    return kCmdActionFirst + static_cast<int>(id);
+    return kCommandActionFirst + static_cast<int>(id);
 }
 
 // The double-click guard's timer.
@@ -134,11 +135,12 @@ public:
     void miRestoreClick(int restoreIndex);
 
     // Backup, Restore, Run and Properties.
-    // The backup count: 0 for the simple copy, otherwise the spinner's position.
-    int BackupCount() const;
+    // The fields the commands read, as the window shows them now.
+    TEditorFields Fields() const;
     // What the last Restore command put into pumRestore, in menu order.
-    const std::vector<std::wstring>& RestoreItems() const { return FRestoreItems; }
-    // A message box owned by the window, captioned "Quillet"; the button pressed.
+    const std::vector<std::wstring>& RestoreItems() const { return restoreItems_; }
+    // The window's one way to show a message box: owned by the window, captioned "Quillet"; the
+    // button pressed.
     int ShowBox(const TBoxText& box);
 
 protected:
@@ -163,8 +165,6 @@ private:
     void ReadRecentList();
     void WriteRecentList();
     POINT PickerOrigin(TCtl button) const;
-    void ProcessMessages();
-    void ShowMessage(const std::wstring& text, UINT flags);
     SIZE WindowSizeFor(int dpi) const;
     void FitClientArea(const RECT* at);
 
@@ -199,8 +199,8 @@ private:
     bool FReloadOnActivate = false;
 
     // Backup, Restore and Run.
-    std::vector<std::wstring> FRestoreItems;
-    bool FBusy = false; // a copy runs: the window shows the hourglass
+    std::vector<std::wstring> restoreItems_;
+    bool busy_ = false; // a copy runs: the window shows the hourglass
     friend class TBusyCursor;
 };
 

@@ -1,28 +1,12 @@
 // Saving the fields as one of this program's own shortcuts.
 #include "editor/frm_quillet.h"
 
-#include "editor/link_paths.h"
-#include "launcher/launch_line.h"
-#include "shell/cmdline.h"
+#include "editor/commands.h"
 #include "shell/file_exists.h"
 #include "shell/path_parts.h"
+#include "widgets/message_pump.h"
 
 namespace quillet {
-
-void TfrmQuillet::ProcessMessages()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            return;
-        }
-        if (!PreTranslateMessage(msg)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-}
 
 void TfrmQuillet::acSaveExecute()
 {
@@ -34,33 +18,12 @@ void TfrmQuillet::acSaveExecute()
     }
     if (!sdLink.Execute(Handle()))
         return;
-    const std::wstring chosen = sdLink.FileName();
-
-    const std::wstring target = Text(TCtl::edRTarget);
-    FLinkInfo.WorkDir = Text(TCtl::edRWorkDir);
-    if (FLinkInfo.IconPath.empty()) {
-        FLinkInfo.IconPath = CmdParamStr(target, 0);
-        FLinkInfo.IconIndex = 0;
-    }
-    const TSaveTarget file = SaveTargetFor(chosen);
-    FLinkInfo.Path = RunningProgramPath();
-
-    TLaunchFields fields;
-    fields.simple = !Checked(TCtl::rbBCount);
-    fields.count = CountPosition();
-    fields.source = Text(TCtl::edBSrc);
-    fields.dest = Text(TCtl::edBDest);
-    fields.startupFolder = FLinkInfo.WorkDir;
-    fields.target = target;
-    FLinkInfo.Arguments = ComposeLaunchLine(fields);
-    FLinkInfo.IDList.reset();
-
+    const std::wstring saved = SaveCommand(Fields(), RunningProgramPath(), sdLink.FileName(), FLinkInfo);
     // A failed write shows nothing: the reload below then finds no file and changes nothing.
-    SaveLinkInfo(file.name, file.folder, FLinkInfo);
-    ProcessMessages();
+    PumpWaitingMessages([this](MSG& msg) { return PreTranslateMessage(msg); });
     Sleep(10);
 
-    FLinkFile = file.File();
+    FLinkFile = saved;
     LoadLink(FLinkFile);
 }
 

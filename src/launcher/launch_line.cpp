@@ -70,6 +70,29 @@ std::int32_t CountNumber(const std::wstring& arg)
     return ParseInt32(SwitchValue(arg)).value_or(1);
 }
 
+// The one walk over the arguments for both readers; each reader keeps its own rules for the values.
+// Every switch goes to onSwitch with its kind; every other argument to onOther, with whether it is the
+// first (the program). A lone "--" before the program ends the switches and is itself dropped.
+template <class OnSwitch, class OnOther>
+void ReadLaunchArgs(const std::vector<std::wstring>& args, OnSwitch onSwitch, OnOther onOther)
+{
+    bool programSeen = false;
+    bool switchesEnded = false;
+    for (const auto& arg : args) {
+        if (!programSeen && !switchesEnded && EndsSwitches(arg)) {
+            switchesEnded = true;
+            continue;
+        }
+        const Switch kind = switchesEnded ? Switch::None : SwitchOf(arg);
+        if (kind != Switch::None) {
+            onSwitch(kind, arg);
+            continue;
+        }
+        onOther(arg, !programSeen);
+        programSeen = true;
+    }
+}
+
 } // namespace
 
 std::vector<std::wstring> ArgsOfCommandLine(std::wstring_view commandLine)
@@ -86,42 +109,38 @@ std::vector<std::wstring> ArgsOfCommandLine(std::wstring_view commandLine)
 TLaunchArgs ParseLaunchArgs(const std::vector<std::wstring>& args)
 {
     TLaunchArgs result;
-    bool haveTarget = false;
-    bool switchesEnded = false;
-    for (const auto& arg : args) {
-        if (!haveTarget && !switchesEnded && EndsSwitches(arg)) {
-            switchesEnded = true;
-            continue;
-        }
-        switch (switchesEnded ? Switch::None : SwitchOf(arg)) {
-        case Switch::Count:
-            if (CountIsSimple(arg)) {
-                result.BackupCount = 0;
-            } else {
-                const std::int32_t n = CountNumber(arg);
-                result.BackupCount = n < 1 ? 1 : n;
+    ReadLaunchArgs(
+        args,
+        [&](Switch kind, const std::wstring& arg) {
+            switch (kind) {
+            case Switch::Count:
+                if (CountIsSimple(arg)) {
+                    result.BackupCount = 0;
+                } else {
+                    const std::int32_t n = CountNumber(arg);
+                    result.BackupCount = n < 1 ? 1 : n;
+                }
+                break;
+            case Switch::Source:
+                result.BackupSource = SwitchValue(arg);
+                break;
+            case Switch::Dest:
+                result.BackupDest = SwitchValue(arg);
+                break;
+            case Switch::StartupFolder:
+                result.StartupFolder = SwitchValue(arg);
+                break;
+            case Switch::None:
+                break;
             }
-            break;
-        case Switch::Source:
-            result.BackupSource = SwitchValue(arg);
-            break;
-        case Switch::Dest:
-            result.BackupDest = SwitchValue(arg);
-            break;
-        case Switch::StartupFolder:
-            result.StartupFolder = SwitchValue(arg);
-            break;
-        case Switch::None:
+        },
+        [&](const std::wstring& arg, bool first) {
             // Quoted again when it holds a blank: the splitting took its quotes away.
-            if (!haveTarget) {
+            if (first)
                 result.Target = QuoteIfBlank(arg);
-                haveTarget = true;
-            } else {
+            else
                 result.TargetParams += QuoteIfBlank(arg) + L' ';
-            }
-            break;
-        }
-    }
+        });
     result.TargetParams = Trim(result.TargetParams);
     return result;
 }
@@ -147,37 +166,39 @@ std::wstring ComposeLaunchLine(const TLaunchFields& fields)
 
 TLoadedFields ReadLaunchLineForEditor(const std::wstring& command)
 {
+    // The editor splits as the shell's shortcut text is split (a word outside quotes ends after 4,096
+    // characters), not as the process's command line is: the words are its own, the reading is shared.
+    std::vector<std::wstring> args;
+    const int count = CmdParamCount(command);
+    for (int i = 1; i <= count; ++i)
+        args.push_back(CmdParamStr(command, i));
+
     TLoadedFields fields;
     std::wstring target;
-    bool switchesEnded = false;
-    const int count = CmdParamCount(command);
-    for (int i = 1; i <= count; ++i) {
-        const std::wstring arg = CmdParamStr(command, i);
-        if (target.empty() && !switchesEnded && EndsSwitches(arg)) {
-            switchesEnded = true;
-            continue;
-        }
-        switch (switchesEnded ? Switch::None : SwitchOf(arg)) {
-        case Switch::Count:
-            // The spinner gets the number as read; its own range decides what it shows.
-            fields.simple = CountIsSimple(arg);
-            if (!fields.simple)
-                fields.count = CountNumber(arg);
-            break;
-        case Switch::Source:
-            fields.source = SwitchValue(arg);
-            break;
-        case Switch::Dest:
-            fields.dest = SwitchValue(arg);
-            break;
-        case Switch::StartupFolder:
-            fields.startupFolder = SwitchValue(arg);
-            break;
-        case Switch::None:
-            target += QuoteIfBlank(arg) + L' ';
-            break;
-        }
-    }
+    ReadLaunchArgs(
+        args,
+        [&](Switch kind, const std::wstring& arg) {
+            switch (kind) {
+            case Switch::Count:
+                // The spinner gets the number as read; its own range decides what it shows.
+                fields.simple = CountIsSimple(arg);
+                if (!fields.simple)
+                    fields.count = CountNumber(arg);
+                break;
+            case Switch::Source:
+                fields.source = SwitchValue(arg);
+                break;
+            case Switch::Dest:
+                fields.dest = SwitchValue(arg);
+                break;
+            case Switch::StartupFolder:
+                fields.startupFolder = SwitchValue(arg);
+                break;
+            case Switch::None:
+                break;
+            }
+        },
+        [&](const std::wstring& arg, bool) { target += QuoteIfBlank(arg) + L' '; });
     fields.target = Trim(target);
     return fields;
 }

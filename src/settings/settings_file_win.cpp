@@ -3,6 +3,7 @@
 #include "backup/file_bck_utils.h"
 #include "backup/staged_file.h"
 #include "shell/path_parts.h"
+#include "shell/unique_handle.h"
 
 #include <windows.h>
 
@@ -56,25 +57,26 @@ TAnsiCodePage SystemAnsiCodePage()
 bool ReadSettingsFile(const std::wstring& path, TIniDocument& document)
 {
     document = TIniDocument{};
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    const UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     }
     std::string bytes;
     bool ok = false;
     LARGE_INTEGER size{};
-    if (GetFileSizeEx(file, &size) && size.QuadPart <= kLargestSettingsFile) {
+    if (GetFileSizeEx(file.Get(), &size) && size.QuadPart <= kLargestSettingsFile) {
         bytes.resize(static_cast<std::size_t>(size.QuadPart));
         std::size_t done = 0;
         DWORD got = 0;
         while (done < bytes.size() &&
-               ReadFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got, nullptr) && got > 0)
+               ReadFile(file.Get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got, nullptr) &&
+               got > 0)
             done += got;
         ok = done == bytes.size();
     }
-    CloseHandle(file);
     if (!ok)
         return false;
     document = ReadIniText(bytes, SystemAnsiCodePage());
@@ -85,12 +87,10 @@ bool WriteSettingsFile(const std::wstring& path, const TIniDocument& document)
 {
     // A read-only settings file is the user's to keep, as a plain write would find it: it is not
     // replaced. Hidden and system go onto the new file before it takes the old one's place.
+    if (RefusedAsReadOnly(path))
+        return false;
     const DWORD old = GetFileAttributesW(path.c_str());
     const bool present = old != INVALID_FILE_ATTRIBUTES && !(old & FILE_ATTRIBUTE_DIRECTORY);
-    if (present && (old & FILE_ATTRIBUTE_READONLY)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return false;
-    }
     const DWORD kept = present ? old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM) : 0;
     const std::wstring folder = ParentFolder(AbsolutePath(path));
     if (!ForceFolders(folder))

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "shell/unique_handle.h"
+
 #include <shellapi.h>
 
 namespace quillet {
@@ -39,12 +41,11 @@ bool ShellExecuteFileAndAwaitStart(const std::wstring& file, const std::wstring&
     HANDLE process = nullptr;
     if (!Execute(file, params, verb, showCmd, &process))
         return false;
-    if (process) {
+    const UniqueKernelObject started(process);
+    if (started)
         // A program without a message queue is never "ready for input": then its end or the time
         // limit ends the wait.
-        WaitForInputIdle(process, timeoutMs);
-        CloseHandle(process);
-    }
+        WaitForInputIdle(started.Get(), timeoutMs);
     SetLastError(ERROR_SUCCESS);
     return true;
 }
@@ -55,10 +56,9 @@ std::wstring SysErrorMessage(unsigned long code)
     // The system allocates the text, so that a message longer than the limit is cut there rather
     // than lost (a fixed buffer makes FormatMessageW fail and give nothing).
     wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
-                                            FORMAT_MESSAGE_ALLOCATE_BUFFER,
-                                        nullptr, code, LANG_USER_DEFAULT, reinterpret_cast<wchar_t*>(&buffer), 0,
-                                        nullptr);
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
+                       nullptr, code, LANG_USER_DEFAULT, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::wstring text;
     if (buffer) {
         text.assign(buffer, length < kMaxChars ? length : kMaxChars);

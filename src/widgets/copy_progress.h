@@ -13,26 +13,36 @@
 
 namespace quillet {
 
-class TCopyProgress {
+// A copy's progress as the system's copy reports it. Step gets the bytes in all and done, and answers
+// false once the copy is to stop.
+class TCopySteps {
+public:
+    virtual ~TCopySteps() = default;
+    virtual bool Step(ULONGLONG total, ULONGLONG done) = 0;
+    virtual bool Cancelled() const = 0;
+
+    // CopyFileExW's progress routine; its data is a TCopySteps (a derived object passed through this
+    // base). It answers PROGRESS_CANCEL once Step says so.
+    static DWORD CALLBACK Routine(LARGE_INTEGER total, LARGE_INTEGER transferred, LARGE_INTEGER streamSize,
+                                  LARGE_INTEGER streamTransferred, DWORD stream, DWORD reason, HANDLE source,
+                                  HANDLE destination, LPVOID data);
+};
+
+class TCopyProgress : public TCopySteps {
 public:
     // The window's texts come from the caller: its title, the two lines that name the files, and
     // the caption of its one button.
     TCopyProgress(HWND owner, const wchar_t* title, std::wstring fromLine, std::wstring toLine,
                   const wchar_t* cancelCaption);
-    ~TCopyProgress();
+    ~TCopyProgress() override;
     TCopyProgress(const TCopyProgress&) = delete;
     TCopyProgress& operator=(const TCopyProgress&) = delete;
 
-    // CopyFileExW's progress routine; its data is the TCopyProgress. It answers PROGRESS_CANCEL once
-    // the user has pressed Cancel.
-    static DWORD CALLBACK Routine(LARGE_INTEGER total, LARGE_INTEGER transferred, LARGE_INTEGER streamSize,
-                                  LARGE_INTEGER streamTransferred, DWORD stream, DWORD reason, HANDLE source,
-                                  HANDLE destination, LPVOID data);
     // One step of the copy: total and done in bytes. Shows the window when the time has come, moves
     // the bars, handles pending messages; false once Cancel was pressed.
-    bool Step(ULONGLONG total, ULONGLONG done);
+    bool Step(ULONGLONG total, ULONGLONG done) override;
 
-    bool Cancelled() const { return cancelled_; }
+    bool Cancelled() const override { return cancelled_; }
     // The progress window; null while it is not shown.
     HWND Window() const { return dialog_; }
     // Closes the window and gives the owner back its input (also done by the destructor).

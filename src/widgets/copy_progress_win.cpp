@@ -1,5 +1,7 @@
 #include "widgets/copy_progress.h"
 
+#include "widgets/message_pump.h"
+
 #include <commctrl.h>
 
 #include <cstdint>
@@ -18,7 +20,7 @@ constexpr int kBarRange = 1000;
 
 // An in-memory dialog template: the window is a plain dialog, so the dialog manager handles its
 // keys (Esc and Enter press Cancel) and its font.
-class TTemplate {
+class TDialogTemplate {
 public:
     void Header(DWORD style, short items, short cx, short cy, const wchar_t* title)
     {
@@ -91,10 +93,10 @@ TCopyProgress::~TCopyProgress()
     Close();
 }
 
-DWORD CALLBACK TCopyProgress::Routine(LARGE_INTEGER total, LARGE_INTEGER transferred, LARGE_INTEGER, LARGE_INTEGER,
-                                      DWORD, DWORD, HANDLE, HANDLE, LPVOID data)
+DWORD CALLBACK TCopySteps::Routine(LARGE_INTEGER total, LARGE_INTEGER transferred, LARGE_INTEGER, LARGE_INTEGER, DWORD,
+                                   DWORD, HANDLE, HANDLE, LPVOID data)
 {
-    auto* self = static_cast<TCopyProgress*>(data);
+    auto* self = static_cast<TCopySteps*>(data);
     // Called from inside the system's copy, which no exception may pass through (a 32-bit build
     // cannot unwind those frames). A window that could not be made leaves the copy running unseen.
     try {
@@ -124,7 +126,7 @@ bool TCopyProgress::Step(ULONGLONG total, ULONGLONG done)
 
 void TCopyProgress::Show()
 {
-    TTemplate t;
+    TDialogTemplate t;
     t.Header(DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 4, 280, 74,
              title_);
     t.Item(SS_LEFT | SS_PATHELLIPSIS | SS_NOPREFIX, 8, 8, 264, 9, kIdFrom, L"STATIC", fromLine_.c_str());
@@ -141,8 +143,8 @@ void TCopyProgress::Show()
         EnableWindow(owner_, FALSE);
         ownerDisabled_ = true;
     }
-    if (com_.Usable() && SUCCEEDED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
-                                                    IID_ITaskbarList3, taskbar_.PutVoid()))) {
+    if (com_.Usable() && SUCCEEDED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3,
+                                                    taskbar_.PutVoid()))) {
         if (FAILED(taskbar_->HrInit()))
             taskbar_.Reset();
         else
@@ -153,19 +155,10 @@ void TCopyProgress::Show()
 
 void TCopyProgress::Pump()
 {
-    MSG msg;
-    while (dialog_ && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            // The loop that owns the quit gets it back once the copy has stopped.
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            cancelled_ = true;
-            return;
-        }
-        if (IsDialogMessageW(dialog_, &msg))
-            continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    // The loop that owns a quit gets it back once the copy has stopped.
+    if (!PumpWaitingMessages([this](MSG& msg) { return IsDialogMessageW(dialog_, &msg) != FALSE; },
+                             [this] { return dialog_ != nullptr; }))
+        cancelled_ = true;
 }
 
 INT_PTR CALLBACK TCopyProgress::DialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)

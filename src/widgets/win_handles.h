@@ -1,53 +1,24 @@
 #pragma once
-// Move-only owners of the GDI and USER handles the editor creates.
-#include <windows.h>
+// Move-only owners of the GDI and USER handles the editor creates, over the one owner template.
+#include "shell/unique_handle.h"
 
-#include <utility>
+#include <windows.h>
 
 namespace quillet {
 
-template <class H, class Traits> class UniqueHandle {
-public:
-    UniqueHandle() = default;
-    explicit UniqueHandle(H h) : h_(h) {}
-    ~UniqueHandle() { Reset(); }
-    UniqueHandle(const UniqueHandle&) = delete;
-    UniqueHandle& operator=(const UniqueHandle&) = delete;
-    UniqueHandle(UniqueHandle&& other) noexcept : h_(std::exchange(other.h_, H{})) {}
-    UniqueHandle& operator=(UniqueHandle&& other) noexcept
-    {
-        if (this != &other) {
-            Reset();
-            h_ = std::exchange(other.h_, H{});
-        }
-        return *this;
-    }
-    H Get() const { return h_; }
-    explicit operator bool() const { return h_ != H{}; }
-    void Reset(H h = H{})
-    {
-        if (h_)
-            Traits::Close(h_);
-        h_ = h;
-    }
-
-private:
-    H h_{};
-};
-
-struct GdiTraits {
+struct GdiTraits : NullIsEmpty {
     static void Close(HGDIOBJ h) { DeleteObject(h); }
 };
-struct DcTraits {
+struct DcTraits : NullIsEmpty {
     static void Close(HDC h) { DeleteDC(h); }
 };
-struct MenuTraits {
+struct MenuTraits : NullIsEmpty {
     static void Close(HMENU h) { DestroyMenu(h); }
 };
-struct AccelTraits {
+struct AccelTraits : NullIsEmpty {
     static void Close(HACCEL h) { DestroyAcceleratorTable(h); }
 };
-struct WindowTraits {
+struct WindowTraits : NullIsEmpty {
     static void Close(HWND h) { DestroyWindow(h); }
 };
 
@@ -84,21 +55,17 @@ public:
     BackBuffer(HDC target, int width, int height)
         : dc_(CreateCompatibleDC(target)), bitmap_(CreateCompatibleBitmap(target, width, height))
     {
-        old_ = SelectObject(dc_, bitmap_);
+        old_ = SelectObject(dc_.Get(), bitmap_.Get());
     }
-    ~BackBuffer()
-    {
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
+    // The bitmap leaves the DC before either is deleted (the bitmap first, then the DC).
+    ~BackBuffer() { SelectObject(dc_.Get(), old_); }
     BackBuffer(const BackBuffer&) = delete;
     BackBuffer& operator=(const BackBuffer&) = delete;
-    HDC Dc() const { return dc_; }
+    HDC Dc() const { return dc_.Get(); }
 
 private:
-    HDC dc_;
-    HBITMAP bitmap_;
+    UniqueDc dc_;
+    UniqueBitmap bitmap_;
     HGDIOBJ old_;
 };
 

@@ -43,33 +43,33 @@ public:
         root_ = std::wstring(temp) + L"quillet-dll-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                 std::to_wstring(++counter_);
         RemoveTree(root_);
-        app_ = root_ + L"\\app";
+        appFolder_ = root_ + L"\\app";
         here_ = root_ + L"\\data";
         CreateDirectoryW(root_.c_str(), nullptr);
-        CreateDirectoryW(app_.c_str(), nullptr);
+        CreateDirectoryW(appFolder_.c_str(), nullptr);
         CreateDirectoryW(here_.c_str(), nullptr);
-        program_ = app_ + L"\\quillet.exe";
-        ok_ = CopyFileW(WinePath(exe).c_str(), program_.c_str(), FALSE) != 0;
+        program_ = appFolder_ + L"\\quillet.exe";
+        copied_ = CopyFileW(WinePath(exe).c_str(), program_.c_str(), FALSE) != 0;
         const std::wstring planted = WinePath(PLANTED_DLL_PATH);
         if (besideProgram)
-            ok_ = ok_ && CopyFileW(planted.c_str(), (app_ + L"\\" + kPlantedName).c_str(), FALSE);
+            copied_ = copied_ && CopyFileW(planted.c_str(), (appFolder_ + L"\\" + kPlantedName).c_str(), FALSE);
         if (inCurrentFolder)
-            ok_ = ok_ && CopyFileW(planted.c_str(), (here_ + L"\\" + kPlantedName).c_str(), FALSE);
+            copied_ = copied_ && CopyFileW(planted.c_str(), (here_ + L"\\" + kPlantedName).c_str(), FALSE);
     }
     ~Planting() { RemoveTree(root_); }
     Planting(const Planting&) = delete;
     Planting& operator=(const Planting&) = delete;
 
-    bool Ready() const { return ok_; }
+    bool Ready() const { return copied_; }
     const std::wstring& Program() const { return program_; }
     const std::wstring& CurrentFolder() const { return here_; }
-    bool LoadedBesideProgram() const { return Exists(app_ + L"\\" + kPlantedName + L".loaded"); }
+    bool LoadedBesideProgram() const { return Exists(appFolder_ + L"\\" + kPlantedName + L".loaded"); }
     bool LoadedFromCurrentFolder() const { return Exists(here_ + L"\\" + kPlantedName + L".loaded"); }
 
 private:
     static inline int counter_ = 0;
-    std::wstring root_, app_, here_, program_;
-    bool ok_ = false;
+    std::wstring root_, appFolder_, here_, program_;
+    bool copied_ = false;
 };
 
 // Under Wine, a DLL that Wine implements itself is taken from Wine even when the search finds a file
@@ -82,18 +82,18 @@ public:
     {
         const std::wstring name = kPlantedName;
         const std::wstring value = name.substr(0, name.size() - 4);
-        set_ = RegSetKeyValueW(HKEY_CURRENT_USER, kKey, value.c_str(), REG_SZ, L"native,builtin",
+        overrideSet_ = RegSetKeyValueW(HKEY_CURRENT_USER, kKey, value.c_str(), REG_SZ, L"native,builtin",
                                sizeof L"native,builtin") == ERROR_SUCCESS;
     }
     ~NativeFirst() { RegDeleteTreeW(HKEY_CURRENT_USER, kAppKey); }
     NativeFirst(const NativeFirst&) = delete;
     NativeFirst& operator=(const NativeFirst&) = delete;
-    bool Set() const { return set_; }
+    bool Set() const { return overrideSet_; }
 
 private:
     static constexpr wchar_t kAppKey[] = L"Software\\Wine\\AppDefaults\\quillet.exe";
     static constexpr wchar_t kKey[] = L"Software\\Wine\\AppDefaults\\quillet.exe\\DllOverrides";
-    bool set_ = false;
+    bool overrideSet_ = false;
 };
 
 // Starts the editor (no arguments) from its folder, in the planting's current folder.
@@ -105,16 +105,16 @@ public:
         STARTUPINFOW si = {};
         si.cb = sizeof si;
         started_ = CreateProcessW(planting.Program().c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                  planting.CurrentFolder().c_str(), &si, &pi_) != 0;
+                                  planting.CurrentFolder().c_str(), &si, &process_) != 0;
     }
     ~Editor()
     {
         if (!started_)
             return;
-        if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT)
-            TerminateProcess(pi_.hProcess, 1);
-        CloseHandle(pi_.hThread);
-        CloseHandle(pi_.hProcess);
+        if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT)
+            TerminateProcess(process_.hProcess, 1);
+        CloseHandle(process_.hThread);
+        CloseHandle(process_.hProcess);
     }
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;
@@ -129,7 +129,7 @@ public:
             struct Search {
                 DWORD pid;
                 HWND* found;
-            } search{pi_.dwProcessId, &found};
+            } search{process_.dwProcessId, &found};
             EnumWindows(
                 [](HWND w, LPARAM p) -> BOOL {
                     auto* s = reinterpret_cast<Search*>(p);
@@ -146,7 +146,7 @@ public:
                 reinterpret_cast<LPARAM>(&search));
             if (found)
                 return found;
-            if (WaitForSingleObject(pi_.hProcess, 100) == WAIT_OBJECT_0)
+            if (WaitForSingleObject(process_.hProcess, 100) == WAIT_OBJECT_0)
                 return nullptr;
         }
         return nullptr;
@@ -156,7 +156,7 @@ public:
     std::vector<std::wstring> Modules() const
     {
         std::vector<std::wstring> out;
-        const HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pi_.dwProcessId);
+        const HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process_.dwProcessId);
         if (snap == INVALID_HANDLE_VALUE)
             return out;
         MODULEENTRY32W m = {};
@@ -170,14 +170,14 @@ public:
     // The exit code after the process has ended within the time given; STILL_ACTIVE otherwise.
     DWORD ExitCode(DWORD milliseconds) const
     {
-        WaitForSingleObject(pi_.hProcess, milliseconds);
+        WaitForSingleObject(process_.hProcess, milliseconds);
         DWORD code = STILL_ACTIVE;
-        GetExitCodeProcess(pi_.hProcess, &code);
+        GetExitCodeProcess(process_.hProcess, &code);
         return code;
     }
 
 private:
-    PROCESS_INFORMATION pi_ = {};
+    PROCESS_INFORMATION process_ = {};
     bool started_ = false;
 };
 

@@ -1,20 +1,8 @@
-// Backup now, Restore, Run and Properties in the editor window, on real files under Wine.
-#include "form_fixture.h"
+// Backup now and Restore in the editor window, on real files under Wine (Run, Properties and the
+// progress window: editor_run_test.cpp).
+#include "command_fixture.h"
 
-#include "backup/file_bck_utils.h"
-#include "widgets/copy_progress.h"
-#include "editor/editor_texts.h"
-#include "backup/restore_file.h"
-#include "shell/shell_execute.h"
-#include "shortcuts/shell_linker.h"
-
-#include <commctrl.h>
-
-#include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <new>
-#include <sstream>
 
 // Allocations on this thread fail while set: the progress routine meets a full heap.
 thread_local bool tFailAllocations = false;
@@ -39,150 +27,14 @@ void operator delete(void* p, std::size_t) noexcept
 namespace quillet::test {
 namespace {
 
-std::string ReadAll(const std::wstring& path)
-{
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-bool Exists(const std::wstring& path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// The names in a folder that are no folders themselves.
-std::vector<std::wstring> FilesIn(const std::wstring& folder)
-{
-    std::vector<std::wstring> names;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(folder), ec))
-        if (!entry.is_directory())
-            names.push_back(entry.path().filename().wstring());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::wstring Env(const wchar_t* name)
-{
-    wchar_t value[MAX_PATH] = {};
-    const DWORD n = GetEnvironmentVariableW(name, value, MAX_PATH);
-    return n > 0 && n < MAX_PATH ? std::wstring(value) : std::wstring();
-}
-
-std::wstring CurrentFolder()
-{
-    wchar_t folder[MAX_PATH] = {};
-    GetCurrentDirectoryW(MAX_PATH, folder);
-    return folder;
-}
-
-// What happened while the Restore menu was open.
-struct TMenuSeen {
-    bool shown = false;
-    std::vector<std::wstring> captions; // as the menu holds them
-    bool buttonDown = false;            // the Restore button looked pressed
-    POINT menuAt{};                     // the menu window's top-left corner
-};
-
-struct TMenuChoice {
-    TfrmQuillet* form;
-    int choose;
-    TMenuSeen* seen;
-};
-TMenuChoice* gMenuChoice = nullptr;
-
-void CALLBACK ChooseFromMenu(HWND, UINT, UINT_PTR id, DWORD)
-{
-    const HWND popup = FindWindowW(L"#32768", nullptr);
-    if (!gMenuChoice || !popup || !IsWindowVisible(popup))
-        return; // not open yet: the timer comes again
-    KillTimer(nullptr, id);
-    TMenuSeen& seen = *gMenuChoice->seen;
-    seen.shown = true;
-    const HMENU menu = gMenuChoice->form->RestoreMenu();
-    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-        wchar_t text[1024] = {};
-        GetMenuStringW(menu, static_cast<UINT>(i), text, static_cast<int>(std::size(text)), MF_BYPOSITION);
-        seen.captions.push_back(text);
-    }
-    seen.buttonDown = gMenuChoice->form->Glow(TCtl::agbRestore)->State() == TGlowState::Down;
-    RECT r{};
-    GetWindowRect(popup, &r);
-    seen.menuAt = {r.left, r.top};
-    // Down to the wanted item and Enter, as a user would with the keyboard; Esc closes it unused.
-    if (gMenuChoice->choose < 0) {
-        PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
-        return;
-    }
-    for (int i = 0; i <= gMenuChoice->choose; ++i)
-        PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
-    PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
-}
-
-class CommandTest : public FormTest {
-protected:
-    void SetUp() override
-    {
-        FormTest::SetUp();
-        data_ = tmp_.Path(L"books.db");
-        WriteFile(data_, "version 1");
-    }
-
-    // Runs the Restore command; while its menu is open, records it and picks an item (-1: none).
-    TMenuSeen DropRestore(int choose)
-    {
-        TMenuSeen seen;
-        TMenuChoice choice{&Form(), choose, &seen};
-        gMenuChoice = &choice;
-        const UINT_PTR timer = SetTimer(nullptr, 0, 20, &ChooseFromMenu);
-        Form().Execute(TActionId::acRestore);
-        KillTimer(nullptr, timer);
-        // The chosen item's command follows the menu.
-        Pump(&Form());
-        gMenuChoice = nullptr;
-        return seen;
-    }
-
-    // Runs an action with the boxes it opens answered in order; returns what was seen.
-    std::vector<TSeenDialog> Run(TActionId id, std::initializer_list<int> buttons = {IDOK})
-    {
-        DialogScript script;
-        for (int b : buttons)
-            script.Answer({L"", b});
-        Form().UpdateActions();
-        Form().Execute(id);
-        Pump(&Form());
-        return script.Seen();
-    }
-
-    void Source(const std::wstring& source, const std::wstring& dest, int count)
-    {
-        Form().SetText(TCtl::edBSrc, source);
-        Form().SetText(TCtl::edBDest, dest);
-        SendMessageW(Form().Ctl(count ? TCtl::rbBCount : TCtl::rbBOne), BM_CLICK, 0, 0);
-        if (count)
-            Form().SetCountPosition(count);
-    }
-
-    TempFolder tmp_;
-    std::wstring data_;
-};
-
-HICON Icon(LPCWSTR which)
-{
-    return LoadIconW(nullptr, which);
-}
-
 // ---- The message boxes, as one table ----
 
 TEST_F(CommandTest, EveryBoxHasItsTextCaptionIconAndButtons)
 {
-    const std::wstring missing = tmp_.Path(L"missing.db");
+    const std::wstring missing = folder_.Path(L"missing.db");
     const std::wstring bak = data_ + L".bak";
-    const std::wstring notLink = tmp_.Path(L"bad.exe");
-    WriteFile(notLink, "not a program");
+    const std::wstring notLink = folder_.Path(L"bad.exe");
+    WriteTextFile(notLink, "not a program");
 
     struct Row {
         const wchar_t* what;
@@ -206,7 +58,7 @@ TEST_F(CommandTest, EveryBoxHasItsTextCaptionIconAndButtons)
              Source(missing, L"", 3);
              SetLastError(ERROR_SUCCESS);
              auto seen = Run(TActionId::acBackup);
-             EXPECT_FALSE(Exists(tmp_.Path(L"__history"))) << "no folder is made for a missing source";
+             EXPECT_FALSE(Exists(folder_.Path(L"__history"))) << "no folder is made for a missing source";
              return seen;
          },
          L"Backup failed." + nl + nl + missing + nl + L"->  ?" + nl + nl + SysErrorMessage(ERROR_FILE_NOT_FOUND),
@@ -241,7 +93,7 @@ TEST_F(CommandTest, EveryBoxHasItsTextCaptionIconAndButtons)
          L"File not found!" + nl + nl + bak, IDI_WARNING, {IDOK}, IDOK},
         {L"the question, answered No",
          [&] {
-             WriteFile(bak, "version 0");
+             WriteTextFile(bak, "version 0");
              DialogScript script;
              script.Answer({L"", IDNO});
              DropRestore(0);
@@ -261,7 +113,7 @@ TEST_F(CommandTest, EveryBoxHasItsTextCaptionIconAndButtons)
          IDOK},
         {L"restore failed: read-only data file",
          [&] {
-             WriteFile(data_, "read-only data");
+             WriteTextFile(data_, "read-only data");
              SetFileAttributesW(data_.c_str(), FILE_ATTRIBUTE_READONLY);
              DialogScript script;
              script.Answer({L"", IDYES});
@@ -270,7 +122,7 @@ TEST_F(CommandTest, EveryBoxHasItsTextCaptionIconAndButtons)
              EXPECT_TRUE(GetFileAttributesW(data_.c_str()) & FILE_ATTRIBUTE_READONLY);
              SetFileAttributesW(data_.c_str(), FILE_ATTRIBUTE_NORMAL);
              EXPECT_EQ(ReadAll(data_), "read-only data");
-             EXPECT_EQ(FilesIn(tmp_.Path()), (std::vector<std::wstring>{L"bad.exe", L"books.db", L"books.db.bak"}));
+             EXPECT_EQ(FilesIn(folder_.Path()), (std::vector<std::wstring>{L"bad.exe", L"books.db", L"books.db.bak"}));
              return std::vector<TSeenDialog>{script.Seen().back()};
          },
          L"Restore failed." + nl + nl + bak + nl + L"->  " + data_ + nl + nl + SysErrorMessage(ERROR_ACCESS_DENIED),
@@ -320,19 +172,19 @@ TEST_F(CommandTest, BackupThenRestoreInEveryMode)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteFile(data_, "version 1");
-        const std::wstring dest = c.dest.empty() ? L"" : tmp_.Path(c.dest);
+        WriteTextFile(data_, "version 1");
+        const std::wstring dest = c.dest.empty() ? L"" : folder_.Path(c.dest);
         Source(data_, dest, c.count);
 
         auto seen = Run(TActionId::acBackup);
         ASSERT_EQ(seen.size(), 1u);
-        EXPECT_NE(seen[0].text.find(L"->  " + tmp_.Path(c.first)), std::wstring::npos) << seen[0].text;
-        EXPECT_EQ(ReadAll(tmp_.Path(c.first)), "version 1");
-        WriteFile(data_, "version 2");
+        EXPECT_NE(seen[0].text.find(L"->  " + folder_.Path(c.first)), std::wstring::npos) << seen[0].text;
+        EXPECT_EQ(ReadAll(folder_.Path(c.first)), "version 1");
+        WriteTextFile(data_, "version 2");
         seen = Run(TActionId::acBackup);
         ASSERT_EQ(seen.size(), 1u);
-        EXPECT_EQ(ReadAll(tmp_.Path(c.second)), "version 2");
-        WriteFile(data_, "version 3");
+        EXPECT_EQ(ReadAll(folder_.Path(c.second)), "version 2");
+        WriteTextFile(data_, "version 3");
 
         // The list: what the store lists, each caption the path as it stands.
         std::vector<std::wstring> expected;
@@ -355,7 +207,7 @@ TEST_F(CommandTest, BackupThenRestoreInEveryMode)
         EXPECT_EQ(menu.menuAt.y, button.bottom);
 
         // No changes nothing; Yes puts the chosen copy back.
-        const auto first = std::find(expected.begin(), expected.end(), tmp_.Path(c.first)) - expected.begin();
+        const auto first = std::find(expected.begin(), expected.end(), folder_.Path(c.first)) - expected.begin();
         {
             DialogScript script;
             script.Answer({L"", IDNO});
@@ -374,10 +226,10 @@ TEST_F(CommandTest, BackupThenRestoreInEveryMode)
         }
         EXPECT_EQ(ReadAll(data_), c.count ? "version 1" : "version 2");
         // Nothing of the restore's own is left beside the data file.
-        for (const std::wstring& name : FilesIn(tmp_.Path()))
+        for (const std::wstring& name : FilesIn(folder_.Path()))
             EXPECT_TRUE(name == L"books.db" || name == L"books.db.bak") << std::string(name.begin(), name.end());
         std::error_code ec;
-        std::filesystem::remove_all(std::filesystem::path(tmp_.Path(L"__history")), ec);
+        std::filesystem::remove_all(std::filesystem::path(folder_.Path(L"__history")), ec);
         DeleteFileW((data_ + L".bak").c_str());
     }
 }
@@ -386,11 +238,11 @@ TEST_F(CommandTest, BackupThenRestoreInEveryMode)
 // every one of them.
 TEST_F(CommandTest, TheRestoreListHoldsEveryStoredCopy)
 {
-    const std::wstring history = tmp_.Path(L"__history\\");
+    const std::wstring history = folder_.Path(L"__history\\");
     std::filesystem::create_directories(std::filesystem::path(history));
     const int stored = 1024 + 6;
     for (int n = 1; n <= stored; ++n)
-        WriteFile(history + L"books.db.~" + std::to_wstring(n) + L"~", "");
+        WriteTextFile(history + L"books.db.~" + std::to_wstring(n) + L"~", "");
     Source(data_, L"", 1024);
     const TMenuSeen menu = DropRestore(-1);
     ASSERT_TRUE(menu.shown);
@@ -405,9 +257,9 @@ TEST_F(CommandTest, TheReplacedDataFileGoesToTheRecycleBin)
     if (trash.empty())
         GTEST_SKIP() << "the test runner names no trash folder";
     const std::wstring name = L"bin-" + std::to_wstring(GetTickCount64()) + L".db";
-    const std::wstring data = tmp_.Path(name);
-    WriteFile(data, "the current data");
-    WriteFile(data + L".bak", "the stored copy");
+    const std::wstring data = folder_.Path(name);
+    WriteTextFile(data, "the current data");
+    WriteTextFile(data + L".bak", "the stored copy");
     Source(data, L"", 0);
     DialogScript script;
     script.Answer({L"", IDYES});
@@ -421,7 +273,7 @@ TEST_F(CommandTest, TheReplacedDataFileGoesToTheRecycleBin)
 TEST_F(CommandTest, AFailedRestoreLeavesTheDataFileAndNoTemporaryFile)
 {
     const std::wstring bak = data_ + L".bak";
-    WriteFile(bak, "the stored copy");
+    WriteTextFile(bak, "the stored copy");
     Source(data_, L"", 0);
 
     // A data file that another program holds open without sharing.
@@ -435,7 +287,7 @@ TEST_F(CommandTest, AFailedRestoreLeavesTheDataFileAndNoTemporaryFile)
     ASSERT_EQ(script.Seen().size(), 2u);
     EXPECT_EQ(script.Seen()[1].text.rfind(L"Restore failed.", 0), 0u) << script.Seen()[1].text;
     EXPECT_EQ(ReadAll(data_), "version 1");
-    EXPECT_EQ(FilesIn(tmp_.Path()), (std::vector<std::wstring>{L"books.db", L"books.db.bak"}));
+    EXPECT_EQ(FilesIn(folder_.Path()), (std::vector<std::wstring>{L"books.db", L"books.db.bak"}));
 }
 
 TEST_F(CommandTest, ARestoreOntoAFullDiskLeavesTheDataFileWhole)
@@ -447,11 +299,11 @@ TEST_F(CommandTest, ARestoreOntoAFullDiskLeavesTheDataFileWhole)
     std::filesystem::create_directories(std::filesystem::path(folder));
     const std::wstring data = folder + L"books.db";
     const std::string current(16 * 1024, 'c');
-    WriteFile(data, current);
+    WriteTextFile(data, current);
     // The stored copy lies on the large disk and does not fit beside the data file.
-    const std::wstring copies = tmp_.Path(L"copies");
+    const std::wstring copies = folder_.Path(L"copies");
     std::filesystem::create_directories(std::filesystem::path(copies));
-    WriteFile(copies + L"\\books.db.bak", std::string(96 * 1024, 's'));
+    WriteTextFile(copies + L"\\books.db.bak", std::string(96 * 1024, 's'));
     Source(data, copies, 0);
 
     DialogScript script;
@@ -484,319 +336,6 @@ TEST_F(CommandTest, TextPutIntoAFieldByAnotherProgramUpdatesTheCommandsAtOnce)
     SendMessageW(Form().Ctl(TCtl::edBSrc), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
     EXPECT_FALSE(IsWindowEnabled(Form().Ctl(TCtl::agbBackup)));
     EXPECT_FALSE(Form().Glow(TCtl::agbRestore)->ArrowVisible());
-}
-
-// ---- Run ----
-
-// The probe program records its command line and folder into the file QUILLET_PROBE_RECORD names.
-class RunTest : public CommandTest {
-protected:
-    void SetUp() override
-    {
-        CommandTest::SetUp();
-        const std::wstring probe = Env(L"QUILLET_PROBE");
-        ASSERT_FALSE(probe.empty()) << "the test runner names the probe program";
-        std::filesystem::create_directories(std::filesystem::path(tmp_.Path(L"my dir")));
-        program_ = tmp_.Path(L"my dir\\probe.exe");
-        ASSERT_TRUE(CopyFileW(probe.c_str(), program_.c_str(), FALSE));
-        record_ = tmp_.Path(L"record.txt");
-        SetEnvironmentVariableW(L"QUILLET_PROBE_RECORD", record_.c_str());
-        folderBefore_ = CurrentFolder();
-    }
-    void TearDown() override
-    {
-        SetCurrentDirectoryW(folderBefore_.c_str());
-        SetEnvironmentVariableW(L"QUILLET_PROBE_RECORD", nullptr);
-        CommandTest::TearDown();
-    }
-    // The probe's record: process id, command line, current folder.
-    std::vector<std::wstring> Record()
-    {
-        EXPECT_TRUE(PumpUntil(&Form(), [&] { return Exists(record_); }, 20000)) << "the probe never ran";
-        const std::string bytes = ReadAll(record_);
-        std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');
-        std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(text.size() * sizeof(wchar_t)),
-                  reinterpret_cast<char*>(text.data()));
-        std::vector<std::wstring> lines;
-        std::wistringstream in(text);
-        for (std::wstring line; std::getline(in, line);)
-            lines.push_back(line);
-        DeleteFileW(record_.c_str());
-        return lines;
-    }
-    std::wstring program_, record_, folderBefore_;
-};
-
-TEST_F(RunTest, AQuotedProgramStartsWithItsParametersInItsOwnFolder)
-{
-    // Run never makes a backup, whatever the backup fields hold.
-    Source(data_, L"", 3);
-    Form().SetText(TCtl::edRTarget, L"\"" + program_ + L"\" -a \"b c\"");
-    EXPECT_TRUE(Run(TActionId::acRun).empty());
-    const auto record = Record();
-    ASSERT_EQ(record.size(), 3u);
-    EXPECT_NE(record[1].find(L" -a \"b c\""), std::wstring::npos) << record[1];
-    EXPECT_EQ(record[1].substr(record[1].size() - 8), L"-a \"b c\"") << record[1];
-    EXPECT_EQ(record[2], tmp_.Path(L"my dir"));
-    EXPECT_EQ(CurrentFolder(), tmp_.Path(L"my dir")) << "the editor's current folder follows";
-    EXPECT_FALSE(Exists(tmp_.Path(L"__history")));
-    EXPECT_FALSE(Exists(data_ + L".bak"));
-}
-
-TEST_F(RunTest, TheStartupFolderWinsAndAMissingOneChangesNothing)
-{
-    const std::wstring start = tmp_.Path(L"start");
-    std::filesystem::create_directories(std::filesystem::path(start));
-    Form().SetText(TCtl::edRTarget, L"\"" + program_ + L"\"");
-    Form().SetText(TCtl::edRWorkDir, start);
-    EXPECT_TRUE(Run(TActionId::acRun).empty());
-    EXPECT_EQ(Record().at(2), start);
-    EXPECT_EQ(CurrentFolder(), start);
-
-    // A missing startup folder does not fall back to the program's folder: the start happens where
-    // the editor stands.
-    Form().SetText(TCtl::edRWorkDir, tmp_.Path(L"no such folder"));
-    EXPECT_TRUE(Run(TActionId::acRun).empty());
-    EXPECT_EQ(Record().at(2), start);
-    EXPECT_EQ(CurrentFolder(), start);
-}
-
-TEST_F(RunTest, ABareNameIsTakenFromTheCurrentFolderOnly)
-{
-    // From the program's own folder the bare name works ...
-    SetCurrentDirectoryW(tmp_.Path(L"my dir").c_str());
-    Form().SetText(TCtl::edRTarget, L"probe.exe /x");
-    EXPECT_TRUE(Run(TActionId::acRun).empty());
-    EXPECT_NE(Record().at(1).find(L"/x"), std::wstring::npos);
-
-    // ... from elsewhere it gives the short box, although the shell would search for it; so does a
-    // Target of blanks only, and an environment reference.
-    SetCurrentDirectoryW(tmp_.Path().c_str());
-    const std::wstring nl = L"\r\n";
-    for (const std::wstring& target : {std::wstring(L"probe.exe /x"), std::wstring(L"   "),
-                                       std::wstring(L"%SystemRoot%\\notepad.exe")}) {
-        SCOPED_TRACE(target);
-        Form().SetText(TCtl::edRTarget, target);
-        const auto seen = Run(TActionId::acRun);
-        ASSERT_EQ(seen.size(), 1u);
-        EXPECT_EQ(seen[0].text.rfind(L"Cannot execute!" + nl + nl, 0), 0u);
-        EXPECT_EQ(seen[0].text.find(nl, 19), std::wstring::npos) << "the short box";
-        EXPECT_EQ(CurrentFolder(), tmp_.Path().substr(0, tmp_.Path().size() - 1));
-    }
-    EXPECT_FALSE(Exists(record_));
-}
-
-// A relative program is the file the existence test found in the editor's folder, also after the
-// startup folder has become the current one.
-TEST_F(RunTest, ARelativeProgramIsTheOneFoundBeforeTheFolderChanges)
-{
-    const std::wstring start = tmp_.Path(L"start");
-    std::filesystem::create_directories(std::filesystem::path(start));
-    const struct {
-        const wchar_t* what;
-        std::wstring from, target, workDir, folder; // folder: where the program runs
-    } cases[] = {
-        {L"its own folder, relative", tmp_.Path(), L"\"my dir\\probe.exe\" /r", L"", tmp_.Path(L"my dir")},
-        {L"a startup folder elsewhere", tmp_.Path(L"my dir"), L"probe.exe /r", start, start},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        SetCurrentDirectoryW(c.from.c_str());
-        Form().SetText(TCtl::edRTarget, c.target);
-        Form().SetText(TCtl::edRWorkDir, c.workDir);
-        const auto seen = Run(TActionId::acRun);
-        EXPECT_TRUE(seen.empty()) << seen.at(0).text;
-        if (!seen.empty())
-            continue;
-        const auto record = Record();
-        ASSERT_EQ(record.size(), 3u);
-        EXPECT_NE(record[1].find(L"/r"), std::wstring::npos) << record[1];
-        EXPECT_EQ(record[2], c.folder);
-        EXPECT_EQ(CurrentFolder(), c.folder);
-    }
-}
-
-TEST_F(RunTest, ADocumentOpensWithTheProgramRegisteredForIt)
-{
-    // A file type of the test's own, opened by the probe (Wine reads associations from the classes
-    // root only, not from the user's classes).
-    const std::wstring ext = L".qprobe" + std::to_wstring(GetCurrentProcessId());
-    const std::wstring type = L"QuilletProbe" + std::to_wstring(GetCurrentProcessId());
-    const std::wstring command = L"\"" + program_ + L"\" \"%1\"";
-    ASSERT_EQ(RegSetValueW(HKEY_CLASSES_ROOT, ext.c_str(), REG_SZ, type.c_str(), 0),
-              ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueW(HKEY_CLASSES_ROOT, (type + L"\\shell\\open\\command").c_str(),
-                           REG_SZ, command.c_str(), 0),
-              ERROR_SUCCESS);
-    const std::wstring doc = tmp_.Path(L"notes" + ext);
-    WriteFile(doc, "notes");
-    ASSERT_TRUE(Exists(doc));
-    Form().SetText(TCtl::edRTarget, doc);
-    ASSERT_EQ(Form().Text(TCtl::edRTarget), doc);
-    const auto seen = Run(TActionId::acRun);
-    EXPECT_TRUE(seen.empty()) << seen.at(0).text;
-    const auto record = Record();
-    RegDeleteTreeW(HKEY_CLASSES_ROOT, ext.c_str());
-    RegDeleteTreeW(HKEY_CLASSES_ROOT, type.c_str());
-    ASSERT_EQ(record.size(), 3u);
-    EXPECT_NE(record[1].find(doc), std::wstring::npos) << record[1];
-    EXPECT_EQ(CurrentFolder(), tmp_.Path().substr(0, tmp_.Path().size() - 1)) << "the document's folder";
-}
-
-// ---- Properties ----
-
-TEST_F(CommandTest, PropertiesNeedsAShortcutFileAndReloadsItOnTheNextActivation)
-{
-    const std::wstring link = tmp_.Path(L"Books.lnk");
-    const std::wstring app = tmp_.Path(L"app.exe");
-    WriteFile(app, "a program");
-    ASSERT_TRUE(CreateLink(link, app, L"", L"", L"-first", L"", 0, 0, 0, nullptr));
-    Form().UpdateActions();
-    EXPECT_FALSE(IsWindowEnabled(Form().Ctl(TCtl::sbProps))) << "a new shortcut";
-
-    Form().LoadLink(link);
-    Form().UpdateActions();
-    EXPECT_TRUE(IsWindowEnabled(Form().Ctl(TCtl::sbProps))) << "after a load";
-
-    // The sheet (Wine has none) would change the shortcut; the next activation shows the change.
-    EXPECT_TRUE(Run(TActionId::acSEdit, {}).empty()) << "a failure of the sheet is not reported";
-    EXPECT_TRUE(Form().ReloadOnActivate());
-    ASSERT_TRUE(CreateLink(link, app, L"", L"", L"-second", L"", 0, 0, 0, nullptr));
-    SendMessageW(Form().Handle(), WM_ACTIVATEAPP, TRUE, 0);
-    EXPECT_EQ(Form().Text(TCtl::edRTarget), app + L" -second");
-    EXPECT_FALSE(Form().ReloadOnActivate());
-
-    Form().Execute(TActionId::acNew);
-    Form().UpdateActions();
-    EXPECT_FALSE(IsWindowEnabled(Form().Ctl(TCtl::sbProps))) << "after New";
-
-    // A save makes it available again.
-    Form().SetText(TCtl::edBSrc, data_);
-    Form().SetText(TCtl::edRTarget, app);
-    DialogScript script;
-    script.Answer({tmp_.Path(L"Saved.lnk")});
-    Form().UpdateActions();
-    Form().Execute(TActionId::acSave);
-    Form().UpdateActions();
-    EXPECT_EQ(Form().LinkFile(), tmp_.Path(L"Saved.lnk"));
-    EXPECT_TRUE(IsWindowEnabled(Form().Ctl(TCtl::sbProps))) << "after a save";
-}
-
-// ---- The progress window ----
-
-class ProgressTest : public CommandTest {
-protected:
-    void TearDown() override
-    {
-        TCopyProgress::SetShowDelay(500);
-        CommandTest::TearDown();
-    }
-    static DWORD Chunk(TCopyProgress& progress, LONGLONG total, LONGLONG done)
-    {
-        LARGE_INTEGER t{}, d{};
-        t.QuadPart = total;
-        d.QuadPart = done;
-        return TCopyProgress::Routine(t, d, t, d, 1, CALLBACK_CHUNK_FINISHED, nullptr, nullptr, &progress);
-    }
-};
-
-TEST_F(ProgressTest, AShortCopyShowsNoWindow)
-{
-    TCopyProgress progress(Form().Handle(), kProgressBackupTitle, ProgressFromLine(data_),
-                           ProgressToLine(data_ + L".bak"), kProgressCancel);
-    EXPECT_EQ(Chunk(progress, 100, 50), static_cast<DWORD>(PROGRESS_CONTINUE));
-    EXPECT_EQ(Chunk(progress, 100, 100), static_cast<DWORD>(PROGRESS_CONTINUE));
-    EXPECT_EQ(progress.Window(), nullptr);
-    EXPECT_TRUE(IsWindowEnabled(Form().Handle()));
-}
-
-TEST_F(ProgressTest, ALongCopyShowsTheWindowAndCancelStopsIt)
-{
-    TCopyProgress::SetShowDelay(0);
-    DialogScript script;
-    script.Answer({L"", IDCANCEL});
-    DWORD answer = PROGRESS_CONTINUE;
-    HWND window = nullptr;
-    {
-        TCopyProgress progress(Form().Handle(), kProgressRestoreTitle, ProgressFromLine(L"C:\\copies\\a.db.~1~"),
-                               ProgressToLine(L"C:\\data\\a.db"), kProgressCancel);
-        // Chunks as the copy reports them, until the routine answers Cancel.
-        for (LONGLONG done = 1; done < 1000 && answer == PROGRESS_CONTINUE; ++done) {
-            answer = Chunk(progress, 1000, done);
-            if (done == 1) {
-                window = progress.Window();
-                ASSERT_NE(window, nullptr);
-                EXPECT_TRUE(IsWindowVisible(window));
-                EXPECT_EQ(GetWindow(window, GW_OWNER), Form().Handle());
-                EXPECT_FALSE(IsWindowEnabled(Form().Handle())) << "no command starts twice";
-                EXPECT_EQ(WindowText(window), L"Restore");
-                const HWND bar = FindWindowExW(window, nullptr, PROGRESS_CLASSW, nullptr);
-                ASSERT_NE(bar, nullptr);
-                EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 1);
-            }
-            Sleep(5);
-        }
-        EXPECT_EQ(answer, static_cast<DWORD>(PROGRESS_CANCEL));
-        EXPECT_TRUE(progress.Cancelled());
-    }
-    ASSERT_EQ(script.Seen().size(), 1u);
-    EXPECT_EQ(script.Seen()[0].caption, L"Restore");
-    EXPECT_FALSE(IsWindow(window));
-    EXPECT_TRUE(IsWindowEnabled(Form().Handle())) << "the window takes input again";
-}
-
-// The routine is called from inside the system's copy: an exception must not pass through it (a
-// 32-bit build cannot unwind there and ends the process). A window that cannot be made leaves the
-// copy running as a short one.
-TEST_F(ProgressTest, TheRoutineLetsNoExceptionOut)
-{
-    TCopyProgress::SetShowDelay(0);
-    TCopyProgress progress(Form().Handle(), kProgressBackupTitle, ProgressFromLine(data_),
-                           ProgressToLine(data_ + L".bak"), kProgressCancel);
-    DWORD answer = PROGRESS_STOP;
-    bool thrown = false;
-    tFailAllocations = true;
-    try {
-        answer = Chunk(progress, 100, 50);
-    } catch (...) {
-        thrown = true;
-    }
-    tFailAllocations = false;
-    EXPECT_FALSE(thrown);
-    EXPECT_EQ(answer, static_cast<DWORD>(PROGRESS_CONTINUE));
-    EXPECT_EQ(progress.Window(), nullptr);
-    EXPECT_TRUE(IsWindowEnabled(Form().Handle()));
-    // With memory again, the window comes at the next chunk.
-    EXPECT_EQ(Chunk(progress, 100, 60), static_cast<DWORD>(PROGRESS_CONTINUE));
-    EXPECT_NE(progress.Window(), nullptr);
-}
-
-// A copy that the progress routine cancels changes nothing (when the system's copy reports progress:
-// Wine 8's CopyFileExW never calls the routine).
-DWORD CALLBACK CancelAtOnce(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD, HANDLE, HANDLE,
-                            LPVOID called)
-{
-    *static_cast<bool*>(called) = true;
-    return PROGRESS_CANCEL;
-}
-
-TEST_F(ProgressTest, ACancelledCopyChangesNothing)
-{
-    const std::wstring bak = data_ + L".bak";
-    WriteFile(bak, "the stored copy");
-    bool called = false;
-    const TRestoreResult result = RestoreStoredCopy(bak, data_, &CancelAtOnce, &called);
-    if (!called)
-        GTEST_SKIP() << "this system's CopyFileExW does not call the progress routine";
-    EXPECT_EQ(result, TRestoreResult::Cancelled);
-    EXPECT_EQ(ReadAll(data_), "version 1");
-    EXPECT_EQ(FilesIn(tmp_.Path()), (std::vector<std::wstring>{L"books.db", L"books.db.bak"}));
-
-    std::wstring copy;
-    called = false;
-    EXPECT_FALSE(BackupFileEx(data_, copy, 3, L"", nullptr, &CancelAtOnce, &called));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_REQUEST_ABORTED));
-    EXPECT_TRUE(FilesIn(tmp_.Path(L"__history")).empty());
 }
 
 } // namespace

@@ -43,10 +43,10 @@ protected:
         FormTest::SetUp();
         // Away from the screen's right and bottom edges, so that the picker is not shifted to fit.
         SetWindowPos(Form().Handle(), nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        ASSERT_EQ(tmp_.Path().find(L' '), std::wstring::npos);
-        WriteFile(App(), "a program");
-        WriteFile(Tool(), "another program");
-        base_ = tmp_.Path();
+        ASSERT_EQ(folder_.Path().find(L' '), std::wstring::npos);
+        WriteTextFile(App(), "a program");
+        WriteTextFile(Tool(), "another program");
+        base_ = folder_.Path();
         base_.pop_back();
         SetEnvironmentVariableW(L"QUILLET_PICK", base_.c_str());
     }
@@ -55,12 +55,12 @@ protected:
         SetEnvironmentVariableW(L"QUILLET_PICK", nullptr);
         FormTest::TearDown();
     }
-    std::wstring App() const { return tmp_.Path(L"app.exe"); }
-    std::wstring Tool() const { return tmp_.Path(L"tool.exe"); }
+    std::wstring App() const { return folder_.Path(L"app.exe"); }
+    std::wstring Tool() const { return folder_.Path(L"tool.exe"); }
     std::wstring Field(TCtl id) { return Form().Text(id); }
     std::wstring Folder(const std::wstring& name)
     {
-        const std::wstring path = tmp_.Path(name);
+        const std::wstring path = folder_.Path(name);
         fs::create_directories(fs::path(path));
         SettleAccessTimes(path);
         return path;
@@ -97,7 +97,7 @@ protected:
     }
     void Click(TCtl button)
     {
-        SendMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(CtlCmd(button), BN_CLICKED),
+        SendMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(ControlCommand(button), BN_CLICKED),
                      reinterpret_cast<LPARAM>(Form().Ctl(button)));
         Pump(&Form());
     }
@@ -108,38 +108,38 @@ protected:
         return {r.left, r.bottom};
     }
 
-    TempFolder tmp_;
-    std::wstring base_; // tmp_ without its final backslash
+    TempFolder folder_;
+    std::wstring base_; // folder_ without its final backslash
 };
 
 TEST_F(PickerTest, SourceProposesAnExistingFileAndKeepsTheLastNameOtherwise)
 {
-    const std::wstring data = tmp_.Path(L"books.db"), other = tmp_.Path(L"other.db");
-    WriteFile(data, "data");
-    WriteFile(other, "data");
+    const std::wstring data = folder_.Path(L"books.db"), other = folder_.Path(L"other.db");
+    WriteTextFile(data, "data");
+    WriteTextFile(other, "data");
 
     Form().SetText(TCtl::edBSrc, data);
     TSeenDialog seen = PickFile(TCtl::sbBSrc, other);
     EXPECT_EQ(seen.caption, L"Select source to backup");
     EXPECT_EQ(seen.fileName, L"books.db");
-    EXPECT_EQ(seen.folder + L"\\", tmp_.Path());
+    EXPECT_EQ(seen.folder + L"\\", folder_.Path());
     EXPECT_EQ(Field(TCtl::edBSrc), other);
 
     // A missing file: the dialog opens with the name it last had; Cancel changes nothing.
-    Form().SetText(TCtl::edBSrc, tmp_.Path(L"missing.db"));
+    Form().SetText(TCtl::edBSrc, folder_.Path(L"missing.db"));
     seen = PickFile(TCtl::sbBSrc, L"");
     EXPECT_EQ(seen.fileName, L"other.db");
-    EXPECT_EQ(Field(TCtl::edBSrc), tmp_.Path(L"missing.db"));
+    EXPECT_EQ(Field(TCtl::edBSrc), folder_.Path(L"missing.db"));
 }
 
 TEST_F(PickerTest, TargetKeepsTheParametersQuotesABlankAndFillsAnEmptyStartupFolder)
 {
-    const std::wstring spaced = tmp_.Path(L"my tools\\the app.exe");
+    const std::wstring spaced = folder_.Path(L"my tools\\the app.exe");
     fs::create_directories(fs::path(spaced).parent_path());
-    WriteFile(spaced, "a program with a blank in its path");
+    WriteTextFile(spaced, "a program with a blank in its path");
     // At a drive's root the startup folder is the drive alone.
     const std::wstring atRoot = L"C:\\quillet-pick-" + std::to_wstring(GetCurrentProcessId()) + L".exe";
-    WriteFile(atRoot, "a program at the root");
+    WriteTextFile(atRoot, "a program at the root");
 
     struct Case {
         const wchar_t* what;
@@ -154,7 +154,7 @@ TEST_F(PickerTest, TargetKeepsTheParametersQuotesABlankAndFillsAnEmptyStartupFol
          L"%QUILLET_PICK%\\tool.exe /in:%QUILLET_PICK%\\a.txt  -v", L"D:\\work", L"tool.exe", App(),
          App() + L" /in:" + base_ + L"\\a.txt  -v", L"D:\\work"},
         {L"a bare name not found keeps the dialog's last name; a blank quotes the choice", L"notfound.exe -x", L"",
-         L"app.exe", spaced, L"\"" + spaced + L"\" -x", tmp_.Path(L"my tools")},
+         L"app.exe", spaced, L"\"" + spaced + L"\" -x", folder_.Path(L"my tools")},
         {L"no parameters: the bare path", L"", L"", L"the app.exe", Tool(), Tool(), base_},
         {L"a quoted program with a blank, the parameter after it", L"\"" + spaced + L"\" \"a b\"", L"", L"the app.exe",
          App(), App() + L" \"a b\"", base_},
@@ -175,22 +175,22 @@ TEST_F(PickerTest, TargetKeepsTheParametersQuotesABlankAndFillsAnEmptyStartupFol
 
 TEST_F(PickerTest, CancellingTheTargetChangesNothing)
 {
-    const std::wstring link = tmp_.Path(L"shortcut.lnk");
-    ASSERT_TRUE(CreateLink(link, App(), L"", L"", L"-a", tmp_.Path(L"icons.dll"), 3, 0, 0, nullptr));
+    const std::wstring link = folder_.Path(L"shortcut.lnk");
+    ASSERT_TRUE(CreateLink(link, App(), L"", L"", L"-a", folder_.Path(L"icons.dll"), 3, 0, 0, nullptr));
     Form().LoadLink(link);
     ASSERT_EQ(Form().LinkInfo().IconIndex, 3);
     Form().SetText(TCtl::edRWorkDir, L"");
     PickFile(TCtl::sbRTarget, L"");
     EXPECT_EQ(Field(TCtl::edRTarget), App() + L" -a");
     EXPECT_EQ(Field(TCtl::edRWorkDir), L"");
-    EXPECT_EQ(Form().LinkInfo().IconPath, tmp_.Path(L"icons.dll"));
+    EXPECT_EQ(Form().LinkInfo().IconPath, folder_.Path(L"icons.dll"));
     EXPECT_EQ(Form().LinkInfo().IconIndex, 3);
 }
 
 TEST_F(PickerTest, TheIconLocationIsClearedExactlyWhenAnotherProgramIsChosenForAShortcutFile)
 {
-    const std::wstring link = tmp_.Path(L"shortcut.lnk");
-    ASSERT_TRUE(CreateLink(link, App(), L"", L"", L"-a", tmp_.Path(L"icons.dll"), 3, 0, 0, nullptr));
+    const std::wstring link = folder_.Path(L"shortcut.lnk");
+    ASSERT_TRUE(CreateLink(link, App(), L"", L"", L"-a", folder_.Path(L"icons.dll"), 3, 0, 0, nullptr));
     std::wstring appOtherCase = App();
     appOtherCase.replace(appOtherCase.size() - 7, 7, L"APP.EXE");
 
@@ -211,7 +211,7 @@ TEST_F(PickerTest, TheIconLocationIsClearedExactlyWhenAnotherProgramIsChosenForA
         Form().SetText(TCtl::edRTarget, c.target);
         PickFile(TCtl::sbRTarget, c.chosen);
         ASSERT_EQ(Field(TCtl::edRTarget), c.chosen + L" -a");
-        EXPECT_EQ(Form().LinkInfo().IconPath, c.cleared ? L"" : tmp_.Path(L"icons.dll"));
+        EXPECT_EQ(Form().LinkInfo().IconPath, c.cleared ? L"" : folder_.Path(L"icons.dll"));
         EXPECT_EQ(Form().LinkInfo().IconIndex, c.cleared ? 0 : 3);
     }
 }
@@ -264,7 +264,7 @@ TEST_F(PickerTest, TheDestinationChangesOnlyWhenTheChoiceDiffersBeyondAsciiCase)
     const Case cases[] = {
         {L"the shown folder, in other ASCII case", copiesUpper, IDOK, copies, copiesUpper},
         {L"another folder", copiesUpper, IDOK, other, other},
-        {L"a letter beyond ASCII in other case counts", tmp_.Path(L"\u00e4pfel"), IDOK, apples, apples},
+        {L"a letter beyond ASCII in other case counts", folder_.Path(L"\u00e4pfel"), IDOK, apples, apples},
         {L"cancelled", copies, IDCANCEL, other, copies},
         {L"a reference is not expanded, and stays when cancelled", L"%QUILLET_PICK%\\Copies", IDCANCEL, L"",
          L"%QUILLET_PICK%\\Copies"},

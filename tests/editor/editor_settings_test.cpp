@@ -46,20 +46,20 @@ const std::string kUtf8Mark = "\xEF\xBB\xBF";
 
 class SettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override { WriteFile(Program(), "not really a program"); }
+    void SetUp() override { WriteTextFile(Program(), "not really a program"); }
     void TearDown() override
     {
         form_.reset();
         Pump(nullptr);
     }
 
-    std::wstring Program() const { return tmp_.Path(L"app.exe"); }
+    std::wstring Program() const { return folder_.Path(L"app.exe"); }
     // The settings file sits in a folder that does not exist yet.
-    std::wstring Settings() const { return tmp_.Path(L"Quillet\\Config.ini"); }
+    std::wstring Settings() const { return folder_.Path(L"Quillet\\Config.ini"); }
     void WriteSettings(const std::string& bytes)
     {
         fs::create_directories(fs::path(Settings()).parent_path());
-        WriteFile(Settings(), bytes);
+        WriteTextFile(Settings(), bytes);
     }
 
     std::wstring MakeLink(const std::wstring& path, const std::wstring& arguments = L"")
@@ -104,7 +104,7 @@ protected:
         return captions;
     }
 
-    TempFolder tmp_;
+    TempFolder folder_;
     std::unique_ptr<TfrmQuillet> form_;
 };
 
@@ -118,7 +118,7 @@ TEST_F(SettingsTest, WithoutAFileTheEditorStartsEmptyAndTheCloseCreatesFolderAnd
     EXPECT_EQ(ReadBytes(Settings()), ""); // no list, no section
 
     // A run that loads a shortcut writes it.
-    const std::wstring link = MakeLink(tmp_.Path(L"links\\Budget.lnk"));
+    const std::wstring link = MakeLink(folder_.Path(L"links\\Budget.lnk"));
     Start().LoadLink(link);
     Close();
     EXPECT_EQ(ReadBytes(Settings()), "[Recent]\r\n" + InAnsi(link) + "\r\n\r\n");
@@ -129,11 +129,11 @@ TEST_F(SettingsTest, AStartTakesTheFirst25ExistingLinesAndLoadsTheFirst)
     std::vector<std::wstring> paths;
     std::string file = "[Window]\r\nLeft = 10\r\n\r\n[Recent]\r\n";
     for (int i = 0; i < 30; ++i) {
-        const std::wstring path = tmp_.Path(L"links\\" + std::to_wstring(i) + L".lnk");
+        const std::wstring path = folder_.Path(L"links\\" + std::to_wstring(i) + L".lnk");
         if (i == 0)
             MakeLink(path, L"-first");
         else
-            WriteFile(path, "exists"); // existence is what counts; only the first is loaded
+            WriteTextFile(path, "exists"); // existence is what counts; only the first is loaded
         paths.push_back(path);
         file += InAnsi(path) + "\r\n";
     }
@@ -156,11 +156,11 @@ TEST_F(SettingsTest, AStartTakesTheFirst25ExistingLinesAndLoadsTheFirst)
 TEST_F(SettingsTest, TwentyFiveMissingLinesHideAnExisting26th)
 {
     std::string file = "[Recent]\r\n";
-    fs::create_directories(fs::path(tmp_.Path(L"a folder")));
+    fs::create_directories(fs::path(folder_.Path(L"a folder")));
     for (int i = 0; i < 24; ++i)
-        file += InAnsi(tmp_.Path(L"gone" + std::to_wstring(i) + L".lnk")) + "\r\n";
-    file += InAnsi(tmp_.Path(L"a folder")) + "\r\n"; // a folder is no file
-    file += InAnsi(MakeLink(tmp_.Path(L"late.lnk"))) + "\r\n";
+        file += InAnsi(folder_.Path(L"gone" + std::to_wstring(i) + L".lnk")) + "\r\n";
+    file += InAnsi(folder_.Path(L"a folder")) + "\r\n"; // a folder is no file
+    file += InAnsi(MakeLink(folder_.Path(L"late.lnk"))) + "\r\n";
     WriteSettings(file);
 
     TfrmQuillet& form = Start();
@@ -172,8 +172,8 @@ TEST_F(SettingsTest, TwentyFiveMissingLinesHideAnExisting26th)
 
 TEST_F(SettingsTest, AFirstEntryThatIsNoShortcutStaysInTheListOfAnEmptyEditor)
 {
-    const std::wstring notLink = tmp_.Path(L"broken.lnk"), link = MakeLink(tmp_.Path(L"good.lnk"));
-    WriteFile(notLink, "no shortcut");
+    const std::wstring notLink = folder_.Path(L"broken.lnk"), link = MakeLink(folder_.Path(L"good.lnk"));
+    WriteTextFile(notLink, "no shortcut");
     WriteSettings("[Recent]\r\n" + InAnsi(notLink) + "\r\n" + InAnsi(link) + "\r\n");
     TfrmQuillet& form = Start();
     EXPECT_EQ(form.RecentItems(), (std::vector<std::wstring>{notLink, link}));
@@ -182,7 +182,7 @@ TEST_F(SettingsTest, AFirstEntryThatIsNoShortcutStaysInTheListOfAnEmptyEditor)
 
 TEST_F(SettingsTest, EntriesEqualIgnoringCaseAndEqualLinesAreWrittenOnce)
 {
-    const std::wstring a = MakeLink(tmp_.Path(L"Budget.lnk")), b = MakeLink(tmp_.Path(L"other.lnk"));
+    const std::wstring a = MakeLink(folder_.Path(L"Budget.lnk")), b = MakeLink(folder_.Path(L"other.lnk"));
     // The same file in another letter case: the file system finds it, the list holds it twice.
     std::wstring aOtherCase = a;
     aOtherCase.replace(aOtherCase.size() - 10, 10, L"BUDGET.LNK");
@@ -200,7 +200,7 @@ TEST_F(SettingsTest, EntriesEqualIgnoringCaseAndEqualLinesAreWrittenOnce)
 
 TEST_F(SettingsTest, AnEmptyListDropsTheSectionAndKeepsTheOthers)
 {
-    WriteSettings("; a note\r\n[Other]\r\n  key =  value \r\n[Recent]\r\n" + InAnsi(tmp_.Path(L"gone.lnk")) +
+    WriteSettings("; a note\r\n[Other]\r\n  key =  value \r\n[Recent]\r\n" + InAnsi(folder_.Path(L"gone.lnk")) +
                   "\r\n[More]\r\nx\r\n");
     Start();
     Close();
@@ -209,7 +209,7 @@ TEST_F(SettingsTest, AnEmptyListDropsTheSectionAndKeepsTheOthers)
 
 TEST_F(SettingsTest, AFileWithAByteOrderMarkKeepsItsEncoding)
 {
-    const std::wstring link = MakeLink(tmp_.Path(L"marked.lnk"));
+    const std::wstring link = MakeLink(folder_.Path(L"marked.lnk"));
     const std::wstring text = L"[Recent]\r\n" + link + L"\r\n\r\n";
     std::string utf16(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
     const struct {
@@ -235,7 +235,7 @@ TEST_F(SettingsTest, APathTheAnsiCodePageCannotHoldSurvivesACloseAndAStart)
 {
     const std::wstring folder = L"\u0391\u03b8\u03ae\u03bd\u03b1 \u041c\u043e\u0441\u043a\u0432\u0430 \u6771\u4eac";
     ASSERT_TRUE(InAnsi(folder).empty()) << "the ANSI code page " << GetACP() << " holds the test's folder name";
-    const std::wstring link = MakeLink(tmp_.Path(folder + L"\\Budget.lnk"), L"-far");
+    const std::wstring link = MakeLink(folder_.Path(folder + L"\\Budget.lnk"), L"-far");
     WriteSettings("[Other]\r\nk=v\r\n");
 
     Start().LoadLink(link);
@@ -254,7 +254,7 @@ TEST_F(SettingsTest, APathTheAnsiCodePageHoldsKeepsTheFileInAnsi)
     const std::string ansiFolder = InAnsi(folder);
     if (ansiFolder.empty() || ansiFolder.size() != folder.size())
         GTEST_SKIP() << "the ANSI code page " << GetACP() << " has no single byte for each letter of the folder";
-    const std::wstring link = MakeLink(tmp_.Path(folder + L"\\Budget.lnk"));
+    const std::wstring link = MakeLink(folder_.Path(folder + L"\\Budget.lnk"));
     Start().LoadLink(link);
     Close();
     const std::string bytes = ReadBytes(Settings());
@@ -269,7 +269,7 @@ TEST_F(SettingsTest, AnUnreadableSettingsFileOpensAnEmptyEditorAndIsNotReplaced)
     fs::create_directories(fs::path(Settings()));
     TfrmQuillet& form = Start();
     EXPECT_TRUE(form.RecentItems().empty());
-    form.LoadLink(MakeLink(tmp_.Path(L"x.lnk")));
+    form.LoadLink(MakeLink(folder_.Path(L"x.lnk")));
     Close();
     EXPECT_TRUE(fs::is_directory(fs::path(Settings())));
     // Nothing of ours is left beside it.
@@ -279,7 +279,7 @@ TEST_F(SettingsTest, AnUnreadableSettingsFileOpensAnEmptyEditorAndIsNotReplaced)
 
 TEST_F(SettingsTest, AFileTooBigToBeSettingsIsNeitherReadNorReplaced)
 {
-    const std::wstring link = MakeLink(tmp_.Path(L"x.lnk"));
+    const std::wstring link = MakeLink(folder_.Path(L"x.lnk"));
     WriteSettings("[Recent]\r\n" + InAnsi(link) + "\r\n");
     const auto size = 17u * 1024 * 1024; // sparse: only the first block is written
     fs::resize_file(fs::path(Settings()), size);
@@ -295,7 +295,7 @@ TEST_F(SettingsTest, AFileTooBigToBeSettingsIsNeitherReadNorReplaced)
 TEST_F(SettingsTest, AReadOnlyFileIsLeftAloneAndAHiddenOrSystemOneKeepsItsAttribute)
 {
     constexpr DWORD kWatched = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    const std::wstring link = MakeLink(tmp_.Path(L"x.lnk"));
+    const std::wstring link = MakeLink(folder_.Path(L"x.lnk"));
     const std::string old = "[Other]\r\nk=v\r\n\r\n";
     const struct {
         const char* what;
@@ -324,7 +324,7 @@ TEST_F(SettingsTest, AReadOnlyFileIsLeftAloneAndAHiddenOrSystemOneKeepsItsAttrib
 
 TEST_F(SettingsTest, TheEndOfTheSessionWritesTheListToo)
 {
-    const std::wstring link = MakeLink(tmp_.Path(L"session.lnk"));
+    const std::wstring link = MakeLink(folder_.Path(L"session.lnk"));
     TfrmQuillet& form = Start();
     form.LoadLink(link);
     SendMessageW(form.Handle(), WM_ENDSESSION, TRUE, 0);
@@ -335,10 +335,10 @@ TEST_F(SettingsTest, ACloseRemovesTemporaryFilesOfEndedProcessesFromTheSettingsF
 {
     WriteSettings("");
     // No process has an id this high on Windows or Wine (ids are multiples of four, far lower).
-    const std::wstring stale = tmp_.Path(L"Quillet\\") + TemporaryFileName(0xFFFFFFF0u, 7);
-    const std::wstring ours = tmp_.Path(L"Quillet\\") + TemporaryFileName(GetCurrentProcessId(), 0xFFFF);
-    WriteFile(stale, "half a settings file");
-    WriteFile(ours, "a file this process is still writing");
+    const std::wstring stale = folder_.Path(L"Quillet\\") + TemporaryFileName(0xFFFFFFF0u, 7);
+    const std::wstring ours = folder_.Path(L"Quillet\\") + TemporaryFileName(GetCurrentProcessId(), 0xFFFF);
+    WriteTextFile(stale, "half a settings file");
+    WriteTextFile(ours, "a file this process is still writing");
     Start();
     Close();
     EXPECT_FALSE(fs::exists(fs::path(stale)));
@@ -357,7 +357,7 @@ TEST_F(SettingsTest, ByDefaultTheFileIsConfigIniInTheQuilletFolderOfTheApplicati
     std::error_code ec;
     fs::remove(fs::path(real), ec);
 
-    const std::wstring link = MakeLink(tmp_.Path(L"default.lnk"));
+    const std::wstring link = MakeLink(folder_.Path(L"default.lnk"));
     TfrmQuillet& form = StartWithDefaultSettings();
     EXPECT_EQ(form.SettingsFile(), real);
     form.LoadLink(link);
@@ -367,7 +367,7 @@ TEST_F(SettingsTest, ByDefaultTheFileIsConfigIniInTheQuilletFolderOfTheApplicati
     form_.reset(); // no close: the file stays as written
 
     if (existed)
-        WriteFile(real, saved);
+        WriteTextFile(real, saved);
     else
         fs::remove(fs::path(real), ec);
     EXPECT_EQ(written, "[Recent]\r\n" + InAnsi(link) + "\r\n\r\n");
@@ -387,15 +387,15 @@ TEST_F(SettingsTest, AFullDiskKeepsTheOldFileWhole)
     const std::wstring filler = std::wstring(tiny) + L"\\filler-" + std::to_wstring(GetCurrentProcessId());
     fs::create_directories(fs::path(folder));
 
-    const std::wstring oldLink = MakeLink(tmp_.Path(L"old.lnk"));
+    const std::wstring oldLink = MakeLink(folder_.Path(L"old.lnk"));
     const std::string old = "[Window]\r\nLeft=10\r\n\r\n[Recent]\r\n" + InAnsi(oldLink) + "\r\n\r\n";
-    WriteFile(settings, old);
+    WriteTextFile(settings, old);
     TfrmQuillet& form = Start(settings);
     ASSERT_EQ(form.RecentItems(), (std::vector<std::wstring>{oldLink}));
     // A list far bigger than the old file: writing over the old file in place would free its space and
     // still run out before the end.
     for (int i = 0; i < 100; ++i)
-        form.AddRecentItem(tmp_.Path(L"new" + std::to_wstring(i) + L"-" + std::wstring(80, L'n') + L".lnk"));
+        form.AddRecentItem(folder_.Path(L"new" + std::to_wstring(i) + L"-" + std::wstring(80, L'n') + L".lnk"));
 
     // Fill the disk to the last byte.
     {

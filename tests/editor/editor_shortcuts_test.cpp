@@ -20,22 +20,22 @@ protected:
     void SetUp() override
     {
         FormTest::SetUp();
-        ASSERT_EQ(tmp_.Path().find(L' '), std::wstring::npos) << "the expected launch lines assume no blank";
-        WriteFile(App(), "not really a program");
+        ASSERT_EQ(folder_.Path().find(L' '), std::wstring::npos) << "the expected launch lines assume no blank";
+        WriteTextFile(App(), "not really a program");
     }
     // A program of another name, with a blank in its path.
-    std::wstring App() const { return tmp_.Path(L"my app.exe"); }
+    std::wstring App() const { return folder_.Path(L"my app.exe"); }
     std::wstring QuotedApp() const { return L"\"" + App() + L"\""; }
     // A shortcut to target, written directly through the shortcut module.
     std::wstring MakeLink(const std::wstring& name, const std::wstring& target, const std::wstring& arguments,
                           const std::wstring& workDir = L"")
     {
-        const std::wstring file = tmp_.Path(name);
+        const std::wstring file = folder_.Path(name);
         EXPECT_TRUE(CreateLink(file, target, L"", workDir, arguments, L"", 0, 0, 0, nullptr)) << file;
         return file;
     }
     std::wstring Field(TCtl id) { return Form().Text(id); }
-    TempFolder tmp_;
+    TempFolder folder_;
 };
 
 std::wstring Upper(std::wstring s)
@@ -48,9 +48,9 @@ std::wstring Upper(std::wstring s)
 TEST_F(ShortcutTest, LoadSplitsOwnShortcutsAndTakesOverOthers)
 {
     const std::wstring program = RunningProgramPath();
-    const std::wstring copyElsewhere = tmp_.Path(ExtractFileName(program));
-    WriteFile(copyElsewhere, "a copy of the program under another folder");
-    const std::wstring work = tmp_.Path(L"work");
+    const std::wstring copyElsewhere = folder_.Path(ExtractFileName(program));
+    WriteTextFile(copyElsewhere, "a copy of the program under another folder");
+    const std::wstring work = folder_.Path(L"work");
 
     struct Case {
         const wchar_t* what;
@@ -89,7 +89,7 @@ TEST_F(ShortcutTest, LoadSplitsOwnShortcutsAndTakesOverOthers)
         EXPECT_EQ(Field(TCtl::edRWorkDir), c.workDir);
         EXPECT_EQ(Field(TCtl::edRTarget), c.runTarget);
         EXPECT_EQ(Field(TCtl::edSLabel), L"Books");
-        EXPECT_EQ(Field(TCtl::edSPath), tmp_.Path().substr(0, tmp_.Path().size() - 1));
+        EXPECT_EQ(Field(TCtl::edSPath), folder_.Path().substr(0, folder_.Path().size() - 1));
     }
 }
 
@@ -98,9 +98,9 @@ TEST_F(ShortcutTest, AnUnreadableFileChangesNothing)
     const std::wstring good = MakeLink(L"good.lnk", App(), L"-a");
     Form().LoadLink(good);
     Form().SetText(TCtl::edBSrc, L"typed");
-    const std::wstring notLink = tmp_.Path(L"fake.lnk");
-    WriteFile(notLink, "this is not a shortcut");
-    for (const std::wstring& bad : {notLink, tmp_.Path(L"missing.lnk"), std::wstring()}) {
+    const std::wstring notLink = folder_.Path(L"fake.lnk");
+    WriteTextFile(notLink, "this is not a shortcut");
+    for (const std::wstring& bad : {notLink, folder_.Path(L"missing.lnk"), std::wstring()}) {
         SCOPED_TRACE(bad);
         Form().LoadLink(bad);
         EXPECT_EQ(Form().LinkFile(), good);
@@ -114,12 +114,12 @@ TEST_F(ShortcutTest, TheNameIsExpandedAndTheIconComesFromTheIconFile)
 {
     wchar_t temp[MAX_PATH] = {};
     ASSERT_GT(GetEnvironmentVariableW(L"TEMP", temp, MAX_PATH), 0u);
-    ASSERT_EQ(tmp_.Path().rfind(std::wstring(temp) + L"\\", 0), 0u) << "the folder lies in %TEMP%";
-    const std::wstring relative = tmp_.Path().substr(wcslen(temp) + 1);
+    ASSERT_EQ(folder_.Path().rfind(std::wstring(temp) + L"\\", 0), 0u) << "the folder lies in %TEMP%";
+    const std::wstring relative = folder_.Path().substr(wcslen(temp) + 1);
 
-    const std::wstring withIcon = tmp_.Path(L"icon.lnk"), noIcon = tmp_.Path(L"noicon.lnk");
+    const std::wstring withIcon = folder_.Path(L"icon.lnk"), noIcon = folder_.Path(L"noicon.lnk");
     ASSERT_TRUE(CreateLink(withIcon, App(), L"", L"", L"", RunningProgramPath(), 0, 0, 0, nullptr));
-    ASSERT_TRUE(CreateLink(noIcon, App(), L"", L"", L"", tmp_.Path(L"missing.ico"), 0, 0, 0, nullptr));
+    ASSERT_TRUE(CreateLink(noIcon, App(), L"", L"", L"", folder_.Path(L"missing.ico"), 0, 0, 0, nullptr));
 
     Form().LoadLink(L"%TEMP%\\" + relative + L"icon.lnk");
     EXPECT_EQ(Form().LinkFile(), withIcon);
@@ -137,7 +137,7 @@ TEST_F(ShortcutTest, LoadsKeepTheRecentListMostRecentFirstInTheOpenMenu)
     Form().LoadLink(a);
     EXPECT_EQ(Form().RecentItems(), (std::vector<std::wstring>{a, b}));
     // A path spelled in other letter case is another entry.
-    const std::wstring upperA = tmp_.Path(L"A.LNK");
+    const std::wstring upperA = folder_.Path(L"A.LNK");
     Form().LoadLink(upperA);
     EXPECT_EQ(Form().RecentItems(), (std::vector<std::wstring>{upperA, a, b}));
 
@@ -145,15 +145,15 @@ TEST_F(ShortcutTest, LoadsKeepTheRecentListMostRecentFirstInTheOpenMenu)
     ASSERT_EQ(GetMenuItemCount(menu), kOpenMenuRecentPos + 3);
     wchar_t text[MAX_PATH * 2] = {};
     GetMenuStringW(menu, kOpenMenuRecentPos + 2, text, static_cast<int>(std::size(text)), MF_BYPOSITION);
-    EXPECT_EQ(std::wstring(text), tmp_.Path(L"b&&c.lnk")) << "an ampersand shows as itself";
+    EXPECT_EQ(std::wstring(text), folder_.Path(L"b&&c.lnk")) << "an ampersand shows as itself";
 
     // Clicking an entry loads it and moves it up.
-    SendMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(kCmdRecentFirst + 2, 0), 0);
+    SendMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(kCommandRecentFirst + 2, 0), 0);
     EXPECT_EQ(Form().LinkFile(), b);
     EXPECT_EQ(Form().RecentItems(), (std::vector<std::wstring>{b, upperA, a}));
     // An entry whose file has gone stays where it is.
     DeleteFileW(a.c_str());
-    SendMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(kCmdRecentFirst + 2, 0), 0);
+    SendMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(kCommandRecentFirst + 2, 0), 0);
     EXPECT_EQ(Form().LinkFile(), b);
     EXPECT_EQ(Form().RecentItems(), (std::vector<std::wstring>{b, upperA, a}));
 }
@@ -174,33 +174,33 @@ TEST_F(ShortcutTest, ActivationReloadsOnceAfterThePropertiesCommand)
 
 TEST_F(ShortcutTest, SaveWritesAnOwnShortcutAndLoadsItAgain)
 {
-    Form().SetText(TCtl::edBSrc, tmp_.Path(L"data.db"));
+    Form().SetText(TCtl::edBSrc, folder_.Path(L"data.db"));
     Form().SetCountPosition(5);
-    Form().SetText(TCtl::edRWorkDir, tmp_.Path(L"work"));
+    Form().SetText(TCtl::edRWorkDir, folder_.Path(L"work"));
     Form().SetText(TCtl::edRTarget, QuotedApp() + L" -x");
     Form().UpdateActions();
 
     DialogScript script;
-    script.Answer({tmp_.Path(L"Books.txt")});
+    script.Answer({folder_.Path(L"Books.txt")});
     Form().Execute(TActionId::acSave);
     ASSERT_EQ(script.Seen().size(), 1u);
     EXPECT_EQ(script.Seen()[0].caption, L"Save shortcut");
 
-    const std::wstring written = tmp_.Path(L"Books.lnk");
-    EXPECT_EQ(GetFileAttributesW(tmp_.Path(L"Books.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+    const std::wstring written = folder_.Path(L"Books.lnk");
+    EXPECT_EQ(GetFileAttributesW(folder_.Path(L"Books.txt").c_str()), INVALID_FILE_ATTRIBUTES);
     TLinkInfo info;
     ASSERT_TRUE(GetLinkInfo(written, info));
     EXPECT_EQ(info.Path, RunningProgramPath());
-    EXPECT_EQ(info.Arguments,
-              L"/OC5 /BS" + tmp_.Path(L"data.db") + L" /BD /AD" + tmp_.Path(L"work") + L" " + QuotedApp() + L" -x");
-    EXPECT_EQ(info.WorkDir, tmp_.Path(L"work"));
+    EXPECT_EQ(info.Arguments, L"/OC5 /BS" + folder_.Path(L"data.db") + L" /BD /AD" + folder_.Path(L"work") + L" " +
+                                  QuotedApp() + L" -x");
+    EXPECT_EQ(info.WorkDir, folder_.Path(L"work"));
     EXPECT_EQ(info.IconPath, App());
     EXPECT_EQ(info.IconIndex, 0);
 
     // The reload: the file is the one being edited, split as an own shortcut, and first in the list.
     EXPECT_EQ(Form().LinkFile(), written);
     EXPECT_EQ(Field(TCtl::edSLabel), L"Books");
-    EXPECT_EQ(Field(TCtl::edBSrc), tmp_.Path(L"data.db"));
+    EXPECT_EQ(Field(TCtl::edBSrc), folder_.Path(L"data.db"));
     EXPECT_EQ(Field(TCtl::edRTarget), QuotedApp() + L" -x");
     EXPECT_EQ(Form().CountPosition(), 5);
     EXPECT_EQ(Form().RecentItems().front(), written);
@@ -217,12 +217,12 @@ std::uint16_t HeaderHotKey(const std::wstring& file)
 
 TEST_F(ShortcutTest, SavingATakenOverShortcutKeepsItsIconDescriptionHotKeyAndWindowState)
 {
-    const std::wstring other = tmp_.Path(L"ledger.lnk");
+    const std::wstring other = folder_.Path(L"ledger.lnk");
     const std::uint16_t hotKey = MAKEWORD('L', HOTKEYF_CONTROL | HOTKEYF_ALT);
-    ASSERT_TRUE(
-        CreateLink(other, App(), L"The ledger", tmp_.Path(), L"-x", tmp_.Path(L"ledger.ico"), 3, hotKey, 2, nullptr));
+    ASSERT_TRUE(CreateLink(other, App(), L"The ledger", folder_.Path(), L"-x", folder_.Path(L"ledger.ico"), 3, hotKey,
+                           2, nullptr));
     Form().LoadLink(other);
-    Form().SetText(TCtl::edBSrc, tmp_.Path(L"books.db"));
+    Form().SetText(TCtl::edBSrc, folder_.Path(L"books.db"));
 
     // The dialog proposes the file being edited; saving over it asks first.
     DialogScript script;
@@ -231,26 +231,26 @@ TEST_F(ShortcutTest, SavingATakenOverShortcutKeepsItsIconDescriptionHotKeyAndWin
     Form().Execute(TActionId::acSave);
     ASSERT_EQ(script.Seen().size(), 2u);
     EXPECT_EQ(script.Seen()[0].fileName, L"ledger.lnk");
-    EXPECT_EQ(script.Seen()[0].folder + L"\\", tmp_.Path());
+    EXPECT_EQ(script.Seen()[0].folder + L"\\", folder_.Path());
     EXPECT_FALSE(script.Seen()[1].text.empty()) << "the question before replacing";
 
     TLinkInfo info;
     ASSERT_TRUE(GetLinkInfo(other, info));
     EXPECT_EQ(info.Path, RunningProgramPath());
     EXPECT_EQ(info.Description, L"The ledger");
-    EXPECT_EQ(info.IconPath, tmp_.Path(L"ledger.ico"));
+    EXPECT_EQ(info.IconPath, folder_.Path(L"ledger.ico"));
     EXPECT_EQ(info.IconIndex, 3);
     EXPECT_EQ(info.HotKey, hotKey);
     // The window state cannot be checked here: Wine reads every shortcut's show command as normal.
     EXPECT_EQ(HeaderHotKey(other), hotKey);
     // Read back as an own shortcut now.
-    EXPECT_EQ(Field(TCtl::edBSrc), tmp_.Path(L"books.db"));
+    EXPECT_EQ(Field(TCtl::edBSrc), folder_.Path(L"books.db"));
     EXPECT_EQ(Field(TCtl::edRTarget), QuotedApp() + L" -x");
 }
 
 TEST_F(ShortcutTest, TheSaveDialogProposesTheEditedFileOrItsNameAlone)
 {
-    const std::wstring sub = tmp_.Path(L"sub\\");
+    const std::wstring sub = folder_.Path(L"sub\\");
     std::filesystem::create_directories(sub);
     const std::wstring inSub = sub + L"gone.lnk";
     ASSERT_TRUE(CreateLink(inSub, App(), L"", L"", L"", L"", 0, 0, 0, nullptr));
@@ -264,8 +264,9 @@ TEST_F(ShortcutTest, TheSaveDialogProposesTheEditedFileOrItsNameAlone)
         std::wstring proposed, folder; // folder empty: not looked at
     };
     const Case cases[] = {
-        {L"an existing file", kept, [] {}, L"kept.lnk", tmp_.Path()},
-        {L"a deleted file in an existing folder", kept, [&] { DeleteFileW(kept.c_str()); }, L"kept.lnk", tmp_.Path()},
+        {L"an existing file", kept, [] {}, L"kept.lnk", folder_.Path()},
+        {L"a deleted file in an existing folder", kept, [&] { DeleteFileW(kept.c_str()); }, L"kept.lnk",
+         folder_.Path()},
         {L"a file whose folder is gone", inSub, [&] { std::filesystem::remove_all(sub); }, L"gone.lnk", L""},
     };
     for (const Case& c : cases) {
@@ -304,10 +305,10 @@ void PostDrop(HWND wnd, const std::vector<std::wstring>& paths)
 
 TEST_F(ShortcutTest, ADropLoadsTheFirstShortcutAndSkipsFoldersAndOtherFiles)
 {
-    const std::wstring notes = tmp_.Path(L"notes.txt"), bak = tmp_.Path(L"a.lnk.bak");
-    WriteFile(notes, "notes");
-    WriteFile(bak, "backup");
-    const std::wstring folder = tmp_.Path(L"folder.lnk");
+    const std::wstring notes = folder_.Path(L"notes.txt"), bak = folder_.Path(L"a.lnk.bak");
+    WriteTextFile(notes, "notes");
+    WriteTextFile(bak, "backup");
+    const std::wstring folder = folder_.Path(L"folder.lnk");
     std::filesystem::create_directories(folder);
     const std::wstring budget = MakeLink(L"Budget.LNK", App(), L"-b");
     const std::wstring second = MakeLink(L"second.lnk", App(), L"-s");
@@ -464,7 +465,7 @@ TEST_F(ShortcutTest, ACancelledStartMenuEntryLeavesItsFolderForTheNextOpen)
     ASSERT_FALSE(user.empty());
     DialogScript script;
     script.Answer({L"", IDCANCEL});
-    SendMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(kCmdStartmenuallusers1, 0), 0);
+    SendMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(kCommandStartmenuallusers1, 0), 0);
     EXPECT_EQ(Form().odLink.InitialDir(), common + L"\\");
     EXPECT_TRUE(Form().odLink.FileName().empty());
 
@@ -480,7 +481,7 @@ TEST_F(ShortcutTest, ACancelledStartMenuEntryLeavesItsFolderForTheNextOpen)
     // A confirmed Start menu entry empties the folder again.
     const std::wstring link = MakeLink(L"s.lnk", App(), L"");
     script.Answer({link});
-    SendMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(kCmdStartmenu1, 0), 0);
+    SendMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(kCommandStartmenu1, 0), 0);
     EXPECT_EQ(Form().LinkFile(), link);
     EXPECT_TRUE(Form().odLink.InitialDir().empty());
     ASSERT_EQ(script.Seen().size(), 3u);

@@ -434,7 +434,7 @@ TEST_F(WindowTest, AboutShowsItsElevenLinesCaptionedQuillet)
 {
     DialogScript script;
     script.Answer({L"", IDOK});
-    SendMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(CtlCmd(TCtl::agbAbout), BN_CLICKED),
+    SendMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(ControlCommand(TCtl::agbAbout), BN_CLICKED),
                  reinterpret_cast<LPARAM>(Form().Ctl(TCtl::agbAbout)));
     ASSERT_EQ(script.Seen().size(), 1u);
     EXPECT_EQ(script.Seen()[0].caption, L"Quillet");

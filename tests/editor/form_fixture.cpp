@@ -155,7 +155,7 @@ TempFolder::~TempFolder()
     std::filesystem::remove_all(path_, ec);
 }
 
-void WriteFile(const std::wstring& path, const std::string& content)
+void WriteTextFile(const std::wstring& path, const std::string& content)
 {
     std::ofstream out(std::filesystem::path(path), std::ios::binary);
     out << content;

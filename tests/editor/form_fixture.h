@@ -80,7 +80,7 @@ private:
     std::wstring path_;
 };
 
-void WriteFile(const std::wstring& path, const std::string& content);
+void WriteTextFile(const std::wstring& path, const std::string& content);
 
 // The form, created hidden from this executable's resources, destroyed after each test. Its settings
 // file is one in a fresh folder, so no test reads what another left in the application-data folder.

@@ -77,13 +77,13 @@ struct GroupIconEntry {
 
 class ResourcesTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_NE(exe_.Get(), nullptr) << "quillet.exe not found through QUILLET_EXE"; }
-    QuilletModule exe_;
+    void SetUp() override { ASSERT_NE(quillet_.Get(), nullptr) << "quillet.exe not found through QUILLET_EXE"; }
+    QuilletModule quillet_;
 };
 
 TEST_F(ResourcesTest, IconGroupHoldsEverySizeAndEachEntryMakesAnIcon)
 {
-    const std::string_view group = Resource(exe_.Get(), RT_GROUP_ICON, IDI_QUILLET);
+    const std::string_view group = Resource(quillet_.Get(), RT_GROUP_ICON, IDI_QUILLET);
     ASSERT_GE(group.size(), sizeof(GroupIconHeader));
     GroupIconHeader header;
     memcpy(&header, group.data(), sizeof(header));
@@ -99,7 +99,7 @@ TEST_F(ResourcesTest, IconGroupHoldsEverySizeAndEachEntryMakesAnIcon)
         EXPECT_EQ(entry.bitCount, 32) << "every size carries its own alpha";
         sizes.insert(size);
 
-        std::string_view image = Resource(exe_.Get(), RT_ICON, entry.id);
+        std::string_view image = Resource(quillet_.Get(), RT_ICON, entry.id);
         ASSERT_EQ(image.size(), entry.bytes);
         HICON icon =
             CreateIconFromResourceEx(reinterpret_cast<BYTE*>(const_cast<char*>(image.data())),
@@ -122,7 +122,7 @@ TEST_F(ResourcesTest, PicturesAreSevenRgbaPngsOfToolbarSize)
 {
     for (int i = 0; i < QUILLET_PICTURE_COUNT; ++i) {
         SCOPED_TRACE("picture " + std::to_string(i));
-        const std::string_view png = Resource(exe_.Get(), RT_RCDATA, IDR_PICTURE_FIRST + i);
+        const std::string_view png = Resource(quillet_.Get(), RT_RCDATA, IDR_PICTURE_FIRST + i);
         ASSERT_GT(png.size(), 33u);
         EXPECT_EQ(png.substr(0, 8), std::string_view("\x89PNG\r\n\x1a\n", 8));
         EXPECT_EQ(png.substr(12, 4), "IHDR");
@@ -131,12 +131,12 @@ TEST_F(ResourcesTest, PicturesAreSevenRgbaPngsOfToolbarSize)
         EXPECT_EQ(png[24], 8) << "bit depth";
         EXPECT_EQ(png[25], 6) << "colour type: RGB with alpha";
     }
-    EXPECT_TRUE(Resource(exe_.Get(), RT_RCDATA, IDR_PICTURE_FIRST + QUILLET_PICTURE_COUNT).empty());
+    EXPECT_TRUE(Resource(quillet_.Get(), RT_RCDATA, IDR_PICTURE_FIRST + QUILLET_PICTURE_COUNT).empty());
 }
 
 TEST_F(ResourcesTest, ManifestAsksForCommonControls6AndPerMonitorDpi)
 {
-    const std::string_view manifest = Resource(exe_.Get(), RT_MANIFEST, 1);
+    const std::string_view manifest = Resource(quillet_.Get(), RT_MANIFEST, 1);
     ASSERT_FALSE(manifest.empty());
     const std::string text(manifest);
     for (const char* wanted : {

@@ -146,15 +146,15 @@ int Chroma(std::uint32_t p)
 
 class PictureListTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_NE(exe_.Get(), nullptr) << "quillet.exe not found through QUILLET_EXE"; }
-    QuilletModule exe_;
+    void SetUp() override { ASSERT_NE(quillet_.Get(), nullptr) << "quillet.exe not found through QUILLET_EXE"; }
+    QuilletModule quillet_;
 };
 
 TEST_F(PictureListTest, LoadsEveryToolbarPictureWithAlphaAtItsOwnAndAtDoubleSize)
 {
     PictureList at24, at48;
-    ASSERT_TRUE(at24.Load(exe_.Get(), IDR_PICTURE_FIRST, QUILLET_PICTURE_COUNT, 24));
-    ASSERT_TRUE(at48.Load(exe_.Get(), IDR_PICTURE_FIRST, QUILLET_PICTURE_COUNT, 48));
+    ASSERT_TRUE(at24.Load(quillet_.Get(), IDR_PICTURE_FIRST, QUILLET_PICTURE_COUNT, 24));
+    ASSERT_TRUE(at48.Load(quillet_.Get(), IDR_PICTURE_FIRST, QUILLET_PICTURE_COUNT, 48));
     EXPECT_EQ(at24.Count(), QUILLET_PICTURE_COUNT);
     EXPECT_EQ(at48.Count(), QUILLET_PICTURE_COUNT);
     EXPECT_EQ(at24.Size(), 24);
@@ -187,7 +187,7 @@ TEST_F(PictureListTest, LoadsEveryToolbarPictureWithAlphaAtItsOwnAndAtDoubleSize
 TEST_F(PictureListTest, DisabledPictureIsGreyAndHalfTransparent)
 {
     PictureList list;
-    ASSERT_TRUE(list.Load(exe_.Get(), IDR_PICTURE_FIRST, QUILLET_PICTURE_COUNT, 24));
+    ASSERT_TRUE(list.Load(quillet_.Get(), IDR_PICTURE_FIRST, QUILLET_PICTURE_COUNT, 24));
     for (int i = 0; i < QUILLET_PICTURE_COUNT; ++i) {
         SCOPED_TRACE("picture " + std::to_string(i));
         const Drawn normal = DrawPicture(list, i, false);
@@ -205,7 +205,7 @@ TEST_F(PictureListTest, DisabledPictureIsGreyAndHalfTransparent)
 TEST_F(PictureListTest, IndexesOutsideTheListDrawNothing)
 {
     PictureList list;
-    ASSERT_TRUE(list.Load(exe_.Get(), IDR_PICTURE_FIRST, QUILLET_PICTURE_COUNT, 24));
+    ASSERT_TRUE(list.Load(quillet_.Get(), IDR_PICTURE_FIRST, QUILLET_PICTURE_COUNT, 24));
     Canvas canvas(40, 40, kWhite);
     for (int index : {-1, QUILLET_PICTURE_COUNT, 1000})
         for (bool disabled : {false, true})
@@ -233,8 +233,8 @@ TEST_F(PictureListTest, FailedLoadLeavesTheListEmpty)
         SCOPED_TRACE(c.what);
         PictureList list;
         // A list that held pictures must not keep them after a failed load.
-        ASSERT_TRUE(list.Load(exe_.Get(), IDR_PICTURE_FIRST, QUILLET_PICTURE_COUNT, 24));
-        HINSTANCE source = c.fromTest ? GetModuleHandleW(nullptr) : exe_.Get();
+        ASSERT_TRUE(list.Load(quillet_.Get(), IDR_PICTURE_FIRST, QUILLET_PICTURE_COUNT, 24));
+        HINSTANCE source = c.fromTest ? GetModuleHandleW(nullptr) : quillet_.Get();
         EXPECT_FALSE(list.Load(source, c.first, c.count, c.size));
         EXPECT_EQ(list.Count(), 0);
         Canvas canvas(30, 30, kWhite);
@@ -249,7 +249,7 @@ TEST_F(PictureListTest, LoadsInsideAnApartmentOfTheOtherKind)
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
     {
         PictureList list;
-        EXPECT_TRUE(list.Load(exe_.Get(), IDR_PICTURE_FIRST, QUILLET_PICTURE_COUNT, 24));
+        EXPECT_TRUE(list.Load(quillet_.Get(), IDR_PICTURE_FIRST, QUILLET_PICTURE_COUNT, 24));
         EXPECT_EQ(list.Count(), QUILLET_PICTURE_COUNT);
     }
     // Still initialised as multithreaded: asking for the single-threaded kind is refused.

@@ -1,0 +1,64 @@
+#pragma once
+// The editor's commands as functions over the fields (Backup now, the Restore list and the restore of
+// one copy, Run, Save). Each decides which file it touches, which box it shows and in which order; what
+// it needs from the person at the window comes through TCommandUser, so a test can stand in for the
+// window. Windows only.
+#include "editor/editor_texts.h"
+#include "launcher/launch_line.h"
+#include "shortcuts/shell_linker.h"
+#include "widgets/copy_progress.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quillet {
+
+// The fields the commands read: TLaunchFields as the window shows them (simple: "Simple backup" is
+// chosen; count: the spinner's position; startupFolder: the Startup folder field).
+using TEditorFields = TLaunchFields;
+
+// The backup count the store takes: 0 for the simple copy, otherwise the spinner's position.
+int BackupCountOf(const TEditorFields& fields);
+
+// The progress of one copy while it runs: Step answers false once the person has pressed Cancel.
+using TCommandProgress = TCopySteps;
+
+// What a command asks of the person at the window.
+class TCommandUser {
+public:
+    virtual ~TCommandUser() = default;
+    // A box of information or a warning, with OK.
+    virtual void Tell(const TBoxText& box) = 0;
+    // The question box: true when the answer is Yes.
+    virtual bool Ask(const TBoxText& question) = 0;
+    // The progress of a copy, shown with Cancel while the object lives: its title and the two lines
+    // that name the files.
+    virtual std::unique_ptr<TCommandProgress> StartProgress(const wchar_t* title, const std::wstring& fromLine,
+                                                            const std::wstring& toLine) = 0;
+};
+
+// Backup now: the data file copied into the store as a launch would, then one box with the outcome.
+void BackupNowCommand(const TEditorFields& fields, TCommandUser& user);
+
+// The Restore list: the stored copies of the data file, newest first. When there is none, the person
+// is told so and the list is empty.
+std::vector<std::wstring> RestoreListCommand(const TEditorFields& fields, TCommandUser& user);
+
+// The restore of one listed copy over the data file, after the one question.
+void RestoreCopyCommand(const TEditorFields& fields, const std::wstring& storedCopy, TCommandUser& user);
+
+// Run: the Target field's program started through the shell from the startup folder, which becomes
+// and stays the current folder; a box only when it cannot start.
+void RunCommand(const TEditorFields& fields, TCommandUser& user);
+
+// Save: the fields written as a shortcut to the launching program (programPath) under the chosen file
+// name, with ".lnk" as its extension. The shortcut's other values (icon, show command, hot key,
+// comment) come from link, which is updated to what was written. The result is the shortcut's path;
+// a failed write is not reported (the caller finds no file there).
+std::wstring SaveCommand(const TEditorFields& fields, const std::wstring& programPath, const std::wstring& chosen,
+                         TLinkInfo& link);
+
+} // namespace quillet

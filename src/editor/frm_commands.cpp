@@ -1,0 +1,145 @@
+// The handlers of Backup now, the Restore list, the restore of a chosen copy, Run and Properties: each
+// reads the fields and hands them to its command; the window answers the command's questions.
+#include "editor/frm_quillet.h"
+
+#include "editor/commands.h"
+#include "editor/editor_texts.h"
+#include "shell/com_ptr.h"
+#include "shell/shell_execute.h"
+#include "widgets/copy_progress.h"
+
+namespace quillet {
+
+// The hourglass while a copy runs on the window's thread; the default cursor comes back however
+// the copy ends. The form keeps showing it while the copy lets messages through.
+class TBusyCursor {
+public:
+    explicit TBusyCursor(TfrmQuillet& form) : form_(form)
+    {
+        form_.busy_ = true;
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    }
+    ~TBusyCursor()
+    {
+        form_.busy_ = false;
+        SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+
+private:
+    TfrmQuillet& form_;
+};
+
+namespace {
+
+// A copy's progress at the window: the hourglass from the start, the progress window once the copy
+// has run a while.
+class TWindowProgress : public TCommandProgress {
+public:
+    TWindowProgress(TfrmQuillet& form, const wchar_t* title, const std::wstring& fromLine, const std::wstring& toLine)
+        : busy_(form), window_(form.Handle(), title, fromLine, toLine, kProgressCancel)
+    {
+    }
+    bool Step(ULONGLONG total, ULONGLONG done) override { return window_.Step(total, done); }
+    bool Cancelled() const override { return window_.Cancelled(); }
+
+private:
+    TBusyCursor busy_;
+    TCopyProgress window_;
+};
+
+// The person at the window, as the commands see them: the form's boxes and progress window.
+class TWindowUser : public TCommandUser {
+public:
+    explicit TWindowUser(TfrmQuillet& form) : form_(form) {}
+    void Tell(const TBoxText& box) override { form_.ShowBox(box); }
+    bool Ask(const TBoxText& question) override { return form_.ShowBox(question) == IDYES; }
+    std::unique_ptr<TCommandProgress> StartProgress(const wchar_t* title, const std::wstring& fromLine,
+                                                    const std::wstring& toLine) override
+    {
+        return std::make_unique<TWindowProgress>(form_, title, fromLine, toLine);
+    }
+
+private:
+    TfrmQuillet& form_;
+};
+
+} // namespace
+
+TEditorFields TfrmQuillet::Fields() const
+{
+    TEditorFields fields;
+    fields.simple = Checked(TCtl::rbBOne);
+    fields.count = CountPosition();
+    fields.source = Text(TCtl::edBSrc);
+    fields.dest = Text(TCtl::edBDest);
+    fields.startupFolder = Text(TCtl::edRWorkDir);
+    fields.target = Text(TCtl::edRTarget);
+    return fields;
+}
+
+int TfrmQuillet::ShowBox(const TBoxText& box)
+{
+    UINT flags = MB_OK | MB_ICONINFORMATION;
+    if (box.kind == TBoxKind::Warning)
+        flags = MB_OK | MB_ICONWARNING;
+    else if (box.kind == TBoxKind::Question)
+        flags = MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON1;
+    return MessageBoxW(Handle(), box.text.c_str(), kAppTitle, flags);
+}
+
+void TfrmQuillet::acBackupExecute()
+{
+    TWindowUser user(*this);
+    BackupNowCommand(Fields(), user);
+}
+
+void TfrmQuillet::acRestoreExecute()
+{
+    const HMENU menu = pumRestore_.Get();
+    while (GetMenuItemCount(menu) > 0)
+        DeleteMenu(menu, 0, MF_BYPOSITION);
+    restoreItems_.clear();
+
+    TWindowUser user(*this);
+    std::vector<std::wstring> list = RestoreListCommand(Fields(), user);
+    if (list.empty())
+        return;
+    const std::size_t most = kCommandRestoreLast - kCommandRestoreFirst + 1;
+    if (list.size() > most)
+        list.resize(most);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        AppendMenuW(menu, MF_STRING, kCommandRestoreFirst + static_cast<UINT_PTR>(i), MenuText(list[i]).c_str());
+    restoreItems_ = std::move(list);
+    // The menu opens at the button's lower-left corner while the button looks pressed; the chosen
+    // item's command arrives after it has closed.
+    Glow(TCtl::agbRestore)->DropDown();
+}
+
+void TfrmQuillet::miRestoreClick(int restoreIndex)
+{
+    if (restoreIndex < 0 || restoreIndex >= static_cast<int>(restoreItems_.size()))
+        return;
+    // A copy: the boxes let messages through, which may list the copies again.
+    const std::wstring copy = restoreItems_[static_cast<std::size_t>(restoreIndex)];
+    TWindowUser user(*this);
+    RestoreCopyCommand(Fields(), copy, user);
+}
+
+void TfrmQuillet::acRunExecute()
+{
+    TWindowUser user(*this);
+    RunCommand(Fields(), user);
+}
+
+void TfrmQuillet::acSEditExecute()
+{
+    FReloadOnActivate = true;
+    // The sheet runs on its own; what it changes shows after the next activation. Its failure is
+    // not reported.
+    const ComScope com;
+    ShellExecuteFile(FLinkFile, L"", L"properties", SW_SHOW);
+}
+
+} // namespace quillet

@@ -1,0 +1,395 @@
+// The editor's commands without the window: a recording stand-in for the person answers the questions
+// and watches the progress, real files under Wine are backed up, restored, started and saved. Each row
+// says which boxes and questions come, in which order, and what the files hold at each of them.
+#include "editor/commands.h"
+
+#include "../file_fixture.h"
+
+#include "backup/file_bck_utils.h"
+#include "shell/shell_execute.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quillet {
+namespace {
+
+std::wstring Widen(const std::string& bytes)
+{
+    return std::wstring(bytes.begin(), bytes.end());
+}
+
+// The person at the window, as a log: each box, question and progress window in order, each followed
+// by what the watched file held at that moment.
+class TRecordingUser : public TCommandUser {
+public:
+    std::vector<std::wstring> log;
+    std::wstring watched;           // the file whose content each entry shows; none when empty
+    bool answerYes = true;          // the answer to the question
+    bool cancelAtFirstStep = false; // the progress window's Cancel, pressed at once
+    int steps = 0;                  // progress steps seen, over all copies
+
+    void Tell(const TBoxText& box) override
+    {
+        Note((box.kind == TBoxKind::Warning ? L"warning: " : L"information: ") + box.text);
+    }
+    bool Ask(const TBoxText& question) override
+    {
+        Note((question.kind == TBoxKind::Question ? L"question: " : L"not a question: ") + question.text);
+        return answerYes;
+    }
+    std::unique_ptr<TCommandProgress> StartProgress(const wchar_t* title, const std::wstring& fromLine,
+                                                    const std::wstring& toLine) override
+    {
+        Note(L"progress: " + std::wstring(title) + L" | " + fromLine + L" | " + toLine);
+        return std::make_unique<TSteps>(*this);
+    }
+
+private:
+    class TSteps : public TCommandProgress {
+    public:
+        explicit TSteps(TRecordingUser& user) : user_(user) {}
+        bool Step(ULONGLONG, ULONGLONG) override
+        {
+            ++user_.steps;
+            cancelled_ = cancelled_ || user_.cancelAtFirstStep;
+            return !cancelled_;
+        }
+        bool Cancelled() const override { return cancelled_; }
+
+    private:
+        TRecordingUser& user_;
+        bool cancelled_ = false;
+    };
+
+    void Note(const std::wstring& entry)
+    {
+        log.push_back(watched.empty() ? entry : entry + L" [" + Widen(ReadAll(watched)) + L"]");
+    }
+};
+
+// A Warning or Information box as the log shows it.
+std::wstring Told(const TBoxText& box)
+{
+    return (box.kind == TBoxKind::Warning ? L"warning: " : L"information: ") + box.text;
+}
+
+std::wstring Asked(const TBoxText& box)
+{
+    return L"question: " + box.text;
+}
+
+std::wstring Progress(const wchar_t* title, const std::wstring& from, const std::wstring& to)
+{
+    return L"progress: " + std::wstring(title) + L" | Copying " + from + L" | to " + to;
+}
+
+std::wstring CurrentFolder()
+{
+    wchar_t folder[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, folder);
+    return folder;
+}
+
+class CommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        folder_ = std::wstring(temp) + UniqueName(L"qcmd") + L"\\";
+        ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
+        data_ = folder_ + L"books.db";
+        WriteAll(data_, "current");
+        startFolder_ = CurrentFolder();
+    }
+    void TearDown() override
+    {
+        SetCurrentDirectoryW(startFolder_.c_str());
+        SetFileAttributesW(data_.c_str(), FILE_ATTRIBUTE_NORMAL);
+        RemoveTree(folder_.substr(0, folder_.size() - 1));
+    }
+    TEditorFields Fields(const std::wstring& source, const std::wstring& dest, bool simple, int count = 8) const
+    {
+        TEditorFields fields;
+        fields.simple = simple;
+        fields.count = count;
+        fields.source = source;
+        fields.dest = dest;
+        return fields;
+    }
+
+    std::wstring folder_; // with its final backslash
+    std::wstring data_;
+    std::wstring startFolder_;
+};
+
+TEST_F(CommandsTest, BackupNowShowsOneBoxAfterTheCopy)
+{
+    struct Row {
+        const wchar_t* what;
+        std::function<TEditorFields()> fields;
+        std::function<std::vector<std::wstring>()> log;
+        std::vector<std::wstring> present; // files under the folder afterwards, with their content
+    };
+    const std::wstring missing = folder_ + L"missing.db";
+    const std::wstring bak = data_ + L".bak";
+    const std::wstring history = folder_ + L"__history";
+    const std::wstring copies = folder_ + L"copies";
+    const Row rows[] = {
+        {L"simple copy beside the data file",
+         [&] { return Fields(data_, L"", true); },
+         [&] {
+             return std::vector<std::wstring>{Progress(L"Backup", data_, bak) + L" [current]",
+                                              Told(BackupSucceededBox(data_, bak)) + L" [current]"};
+         },
+         {L"books.db=current", L"books.db.bak=current"}},
+        {L"numbered copy into __history, the count from the spinner",
+         [&] { return Fields(data_, L"", false, 3); },
+         [&] {
+             return std::vector<std::wstring>{Progress(L"Backup", data_, history + L"\\") + L" [current]",
+                                              Told(BackupSucceededBox(data_, history + L"\\books.db.~1~")) +
+                                                  L" [current]"};
+         },
+         {L"__history\\books.db.~1~=current", L"books.db=current"}},
+        {L"simple copy into a destination that is made",
+         [&] { return Fields(data_, copies, true, 3); },
+         [&] {
+             return std::vector<std::wstring>{Progress(L"Backup", data_, copies + L"\\books.db.bak") + L" [current]",
+                                              Told(BackupSucceededBox(data_, copies + L"\\books.db.bak")) +
+                                                  L" [current]"};
+         },
+         {L"books.db=current", L"copies\\books.db.bak=current"}},
+        {L"no such data file: no progress, the reason is the missing file",
+         [&] { return Fields(missing, L"", false, 3); },
+         [&] {
+             return std::vector<std::wstring>{
+                 Told(BackupFailedBox(missing, L"", SysErrorMessage(ERROR_FILE_NOT_FOUND))) + L" [current]"};
+         },
+         {L"books.db=current"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TRecordingUser user;
+        user.watched = data_;
+        // An earlier failure's error must not reach the box.
+        SetLastError(ERROR_ACCESS_DENIED);
+        BackupNowCommand(row.fields(), user);
+        EXPECT_EQ(user.log, row.log());
+
+        std::vector<std::wstring> present;
+        for (const std::wstring& name : Names(folder_.substr(0, folder_.size() - 1))) {
+            if (name.back() != L'\\') {
+                present.push_back(name + L"=" + Widen(ReadAll(folder_ + name)));
+                continue;
+            }
+            for (const std::wstring& inner : Names(folder_ + name.substr(0, name.size() - 1)))
+                present.push_back(name + inner + L"=" + Widen(ReadAll(folder_ + name + inner)));
+        }
+        EXPECT_EQ(present, row.present);
+        for (const std::wstring& name : Names(folder_.substr(0, folder_.size() - 1)))
+            if (name != L"books.db")
+                RemoveTree(folder_ + (name.back() == L'\\' ? name.substr(0, name.size() - 1) : name));
+    }
+}
+
+TEST_F(CommandsTest, TheRestoreListTellsWhenThereIsNothing)
+{
+    TRecordingUser user;
+    EXPECT_TRUE(RestoreListCommand(Fields(data_, L"", true), user).empty());
+    EXPECT_EQ(user.log, std::vector<std::wstring>{Told(NothingToRestoreBox())});
+
+    // The list follows the fields: the simple copy for "Simple backup", the numbered ones otherwise.
+    WriteAll(data_ + L".bak", "stored");
+    CreateDirectoryW((folder_ + L"__history").c_str(), nullptr);
+    WriteAll(folder_ + L"__history\\books.db.~1~", "first");
+    TRecordingUser simple;
+    EXPECT_EQ(RestoreListCommand(Fields(data_, L"", true), simple), std::vector<std::wstring>{data_ + L".bak"});
+    EXPECT_TRUE(simple.log.empty());
+    TRecordingUser numbered;
+    EXPECT_EQ(RestoreListCommand(Fields(data_, L"", false, 3), numbered),
+              std::vector<std::wstring>{folder_ + L"__history\\books.db.~1~"});
+    EXPECT_TRUE(numbered.log.empty());
+}
+
+TEST_F(CommandsTest, TheRestoreAsksOnceThenCopiesThenTells)
+{
+    const std::wstring copy = data_ + L".bak";
+    const std::wstring gone = folder_ + L"gone.bak";
+    struct Row {
+        const wchar_t* what;
+        std::wstring source;
+        std::wstring copy;
+        bool yes;
+        bool readOnly;
+        std::vector<std::wstring> log;
+        std::string dataAfter;
+    };
+    const std::wstring accessDenied = SysErrorMessage(ERROR_ACCESS_DENIED);
+    const Row rows[] = {
+        {L"no data file named: no question",
+         L"",
+         copy,
+         true,
+         false,
+         {Told(RestoreWithoutSourceBox()) + L" [current]"},
+         "current"},
+        {L"the chosen copy is gone: no question",
+         data_,
+         gone,
+         true,
+         false,
+         {Told(StoredCopyMissingBox(gone)) + L" [current]"},
+         "current"},
+        {L"answered No: nothing is copied",
+         data_,
+         copy,
+         false,
+         false,
+         {Asked(RestoreQuestionBox(copy, data_)) + L" [current]"},
+         "current"},
+        {L"answered Yes: copied, then told",
+         data_,
+         copy,
+         true,
+         false,
+         {Asked(RestoreQuestionBox(copy, data_)) + L" [current]", Progress(L"Restore", copy, data_) + L" [current]",
+          Told(RestoreSucceededBox(copy, data_)) + L" [stored]"},
+         "stored"},
+        {L"a read-only data file is refused",
+         data_,
+         copy,
+         true,
+         true,
+         {Asked(RestoreQuestionBox(copy, data_)) + L" [current]", Progress(L"Restore", copy, data_) + L" [current]",
+          Told(RestoreFailedBox(copy, data_, accessDenied, false)) + L" [current]"},
+         "current"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetFileAttributesW(data_.c_str(), FILE_ATTRIBUTE_NORMAL);
+        WriteAll(data_, "current");
+        WriteAll(copy, "stored");
+        if (row.readOnly)
+            SetFileAttributesW(data_.c_str(), FILE_ATTRIBUTE_READONLY);
+        TRecordingUser user;
+        user.watched = data_;
+        user.answerYes = row.yes;
+        RestoreCopyCommand(Fields(row.source, L"", true), row.copy, user);
+        EXPECT_EQ(user.log, row.log);
+        EXPECT_EQ(ReadAll(data_), row.dataAfter);
+        EXPECT_EQ(ReadAll(copy), "stored") << "the stored copy stays as it was";
+        EXPECT_EQ(row.readOnly, (GetFileAttributesW(data_.c_str()) & FILE_ATTRIBUTE_READONLY) != 0);
+    }
+}
+
+// Cancel in the progress window ends either copy with its own box and no file changed (where the
+// system's copy reports progress: Wine 8's CopyFileExW never calls the routine).
+TEST_F(CommandsTest, CancelEndsTheCopyWithItsOwnBox)
+{
+    const std::wstring bak = data_ + L".bak";
+    TRecordingUser backup;
+    backup.watched = data_;
+    backup.cancelAtFirstStep = true;
+    BackupNowCommand(Fields(data_, L"", true), backup);
+    if (backup.steps == 0)
+        GTEST_SKIP() << "this system's CopyFileExW does not call the progress routine";
+    EXPECT_EQ(backup.log, (std::vector<std::wstring>{Progress(L"Backup", data_, bak) + L" [current]",
+                                                     Told(BackupCancelledBox(data_, bak)) + L" [current]"}));
+    EXPECT_FALSE(Exists(bak));
+
+    WriteAll(bak, "stored");
+    TRecordingUser restore;
+    restore.watched = data_;
+    restore.cancelAtFirstStep = true;
+    RestoreCopyCommand(Fields(data_, L"", true), bak, restore);
+    EXPECT_EQ(restore.log, (std::vector<std::wstring>{Asked(RestoreQuestionBox(bak, data_)) + L" [current]",
+                                                      Progress(L"Restore", bak, data_) + L" [current]",
+                                                      Told(RestoreCancelledBox(bak, data_)) + L" [current]"}));
+    EXPECT_EQ(ReadAll(data_), "current");
+}
+
+TEST_F(CommandsTest, RunChecksTheProgramThenMakesTheStartupFolderCurrent)
+{
+    const std::wstring notProgram = folder_ + L"bad.exe";
+    WriteAll(notProgram, "not a program");
+    const std::wstring work = folder_ + L"work";
+    CreateDirectoryW(work.c_str(), nullptr);
+    struct Row {
+        const wchar_t* what;
+        std::wstring target;
+        std::wstring startupFolder;
+        std::wstring box;
+        std::wstring currentAfter; // empty: unchanged
+    };
+    const Row rows[] = {
+        {L"no target", L"", work, Told(RunCannotExecuteBox(L"", L"")), L""},
+        {L"no such program, not looked up on the search path", L"notepad.exe -a", work,
+         Told(RunCannotExecuteBox(L"notepad.exe", L"-a")), L""},
+        {L"the shell refuses the file, from the startup folder", notProgram + L" -x", work,
+         Told(RunFailedBox(notProgram, L"-x", SysErrorMessage(ERROR_BAD_EXE_FORMAT))), work},
+        {L"no startup folder: the program's own", L"\"" + notProgram + L"\"", L"",
+         Told(RunFailedBox(notProgram, L"", SysErrorMessage(ERROR_BAD_EXE_FORMAT))),
+         folder_.substr(0, folder_.size() - 1)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetCurrentDirectoryW(startFolder_.c_str());
+        TEditorFields fields = Fields(L"", L"", true);
+        fields.target = row.target;
+        fields.startupFolder = row.startupFolder;
+        TRecordingUser user;
+        RunCommand(fields, user);
+        EXPECT_EQ(user.log, std::vector<std::wstring>{row.box});
+        EXPECT_EQ(CurrentFolder(), row.currentAfter.empty() ? startFolder_ : row.currentAfter);
+    }
+}
+
+TEST_F(CommandsTest, SaveWritesTheFieldsAsAShortcutToTheProgram)
+{
+    const std::wstring program = L"C:\\Tools\\quillet.exe";
+    struct Row {
+        const wchar_t* what;
+        std::wstring chosen;   // relative to the folder
+        std::wstring iconPath; // the link's icon before the save
+        bool simple;
+        std::wstring startupFolder;
+        std::wstring saved; // relative to the folder
+        std::wstring arguments;
+        std::wstring iconAfter;
+    };
+    const Row rows[] = {
+        {L"numbered, the icon taken from the program", L"Ledger.lnk", L"", false, L"D:\\Work", L"Ledger.lnk",
+         L"/OC5 /BSD:\\books.db /BD /ADD:\\Work \"C:\\My Apps\\ledger.exe\" -x", L"C:\\My Apps\\ledger.exe"},
+        {L"simple, another extension becomes .lnk, the icon kept", L"Ledger.txt", L"C:\\icons\\own.ico", true, L"",
+         L"Ledger.lnk", L"/OS /BSD:\\books.db /BD \"C:\\My Apps\\ledger.exe\" -x", L"C:\\icons\\own.ico"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TEditorFields fields = Fields(L"D:\\books.db", L"", row.simple, 5);
+        fields.target = L"\"C:\\My Apps\\ledger.exe\" -x";
+        fields.startupFolder = row.startupFolder;
+        TLinkInfo link;
+        link.IconPath = row.iconPath;
+        link.IconIndex = 3;
+        const std::wstring saved = SaveCommand(fields, program, folder_ + row.chosen, link);
+        EXPECT_EQ(saved, folder_ + row.saved);
+        EXPECT_EQ(link.Arguments, row.arguments);
+        EXPECT_EQ(link.Path, program);
+
+        TLinkInfo written;
+        ASSERT_TRUE(GetLinkInfo(saved, written));
+        EXPECT_EQ(written.Path, program);
+        EXPECT_EQ(written.Arguments, row.arguments);
+        EXPECT_EQ(written.WorkDir, row.startupFolder);
+        EXPECT_EQ(written.IconPath, row.iconAfter);
+        EXPECT_EQ(written.IconIndex, row.iconPath.empty() ? 0 : 3);
+        DeleteFileW(saved.c_str());
+    }
+}
+
+} // namespace
+} // namespace quillet
