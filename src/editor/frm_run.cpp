@@ -8,6 +8,7 @@
 #include "shell/cmdline.h"
 #include "shell/com_ptr.h"
 #include "shell/file_exists.h"
+#include "shell/path_parts.h"
 #include "shell/shell_execute.h"
 
 namespace quillet {
@@ -35,6 +36,8 @@ void TfrmQuillet::acRunExecute()
     if (folder.empty())
         folder = DefaultStartupFolder(program);
     // The started program inherits the current folder; the change stays, as for the launcher.
+    // A bare drive ("C:", a program in a drive's root) is its root folder.
+    folder = FolderToMakeCurrent(folder);
     if (!folder.empty() && IsFolder(folder))
         SetCurrentDirectoryW(folder.c_str());
     const ComScope com; // some shell handlers need COM on the calling thread

@@ -1,3 +1,4 @@
+#include "backup/staged_file.h"
 #include "backup/temp_name.h"
 #include "shell/cmdline.h"
 #include "../file_fixture.h"
@@ -264,7 +265,7 @@ TEST_F(Launch, ALaunchEndedInTheMiddleOfACopyLeavesNothingBehindForTheNext)
     ASSERT_TRUE(CreateDirectoryW(history.c_str(), nullptr));
     // Temporary files that are not leftovers: one whose owner still runs (this test), one that only
     // looks like ours.
-    const std::wstring running = TemporaryFileName(GetCurrentProcessId(), 7);
+    const std::wstring running = TemporaryFileName(ThisHostTag(), GetCurrentProcessId(), 7);
     WriteAll(history + L"\\" + running, "in progress");
     WriteAll(history + L"\\~qt-not-ours", "someone else's");
 
@@ -344,6 +345,7 @@ TEST_F(Launch, MissingTargetEndsQuietly)
               std::optional<DWORD>(0));
     // The backup still ran before the start was tried.
     EXPECT_TRUE(Exists(root_ + L"\\Data Dir\\__history\\books.db.~1~"));
+    WriteAll(data_, "ledger data, changed"); // an unchanged data file makes no copy
     EXPECT_EQ(RunQuillet(L"/OC2 \"/BS" + data_ + L"\" /BD", record), std::optional<DWORD>(0));
     EXPECT_TRUE(Exists(root_ + L"\\Data Dir\\__history\\books.db.~2~"));
     EXPECT_FALSE(Exists(record));

@@ -257,8 +257,9 @@ TEST_F(CommandTest, EveryBoxHasItsTextCaptionIconAndButtons)
              DropRestore(0);
              return std::vector<TSeenDialog>{script.Seen().back()};
          },
-         L"Restore was successfully finished." + nl + nl + bak + nl + L"->  " + data_, IDI_INFORMATION, {IDOK},
-         IDOK},
+         L"Restore was successfully finished." + nl + nl + bak + nl + L"->  " + data_ + nl + nl +
+             L"The previous data file is in the Recycle Bin.",
+         IDI_INFORMATION, {IDOK}, IDOK},
         {L"restore failed: read-only data file",
          [&] {
              WriteFile(data_, "read-only data");
@@ -334,19 +335,17 @@ TEST_F(CommandTest, BackupThenRestoreInEveryMode)
         EXPECT_EQ(ReadAll(tmp_.Path(c.second)), "version 2");
         WriteFile(data_, "version 3");
 
-        // The list: what the store lists, each caption the path as it stands.
+        // The list: what the store lists, each item standing for its path and captioned with the copy's
+        // name, then after a tab its date and size (their text is tested with the Restore list's order).
         std::vector<std::wstring> expected;
         ListBackups(data_, expected, dest, c.count);
         const TMenuSeen menu = DropRestore(-1);
         ASSERT_TRUE(menu.shown);
         EXPECT_EQ(Form().RestoreItems(), expected);
         ASSERT_EQ(menu.captions.size(), expected.size());
-        // A menu shows "&&" as one ampersand; a single one would underline the next letter instead.
         for (std::size_t i = 0; i < expected.size(); ++i) {
-            std::wstring shown;
-            for (wchar_t ch : expected[i])
-                shown += ch == L'&' ? std::wstring(L"&&") : std::wstring(1, ch);
-            EXPECT_EQ(menu.captions[i], shown) << "an ampersand shows as itself";
+            const std::wstring name = expected[i].substr(expected[i].find_last_of(L'\\') + 1);
+            EXPECT_EQ(menu.captions[i].substr(0, name.size() + 1), name + L"\t") << menu.captions[i];
         }
         EXPECT_TRUE(menu.buttonDown);
         RECT button{};
@@ -785,7 +784,7 @@ TEST_F(ProgressTest, ACancelledCopyChangesNothing)
     const std::wstring bak = data_ + L".bak";
     WriteFile(bak, "the stored copy");
     bool called = false;
-    const TRestoreResult result = RestoreStoredCopy(bak, data_, &CancelAtOnce, &called);
+    const TRestoreResult result = RestoreStoredCopy(bak, data_, nullptr, &CancelAtOnce, &called);
     if (!called)
         GTEST_SKIP() << "this system's CopyFileExW does not call the progress routine";
     EXPECT_EQ(result, TRestoreResult::Cancelled);
