@@ -19,10 +19,10 @@ bool ForceFolders(std::wstring folder);
 
 // One stored copy as the listing found it.
 struct TStoredCopy {
-    std::wstring path;        // named from the store's data file and destination, as the caller gave them
-    std::int32_t number = 0;  // 0 for the simple copy
+    std::wstring path;       // named from the store's data file and destination, as the caller gave them
+    std::int32_t number = 0; // 0 for the simple copy
     std::uint64_t size = 0;
-    FILETIME lastWrite{};     // UTC
+    FILETIME lastWrite{}; // UTC
 };
 
 enum class TBackupOutcome {

@@ -64,7 +64,8 @@ std::vector<TCopyEntry> SearchFolder(const std::wstring& folder, const std::wstr
     do {
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             continue;
-        found.push_back({data.cFileName, 0, SizeOf(data.nFileSizeHigh, data.nFileSizeLow), Ticks(data.ftLastWriteTime)});
+        found.push_back(
+            {data.cFileName, 0, SizeOf(data.nFileSizeHigh, data.nFileSizeLow), Ticks(data.ftLastWriteTime)});
     } while (FindNextFileW(search, &data));
     FindClose(search);
     return found;

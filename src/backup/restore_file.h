@@ -13,13 +13,13 @@
 namespace quillet {
 
 enum class TRestoreResult {
-    Restored,              // the previous data file is in the Recycle Bin
-    RestoredPreviousGone,  // the previous data file was deleted for good, as the user agreed
-    RestoredNoPrevious,    // there was no data file to replace
-    Failed,                // nothing changed; the thread's last error says why
-    FailedPreviousInBin,   // the last move failed after the bin took the data file; last error says why
-    FailedPreviousGone,    // the last move failed after the data file was deleted for good as agreed
-    Cancelled,             // the progress routine stopped the copy, or the user kept the data file
+    Restored,             // the previous data file is in the Recycle Bin
+    RestoredPreviousGone, // the previous data file was deleted for good, as the user agreed
+    RestoredNoPrevious,   // there was no data file to replace
+    Failed,               // nothing changed; the thread's last error says why
+    FailedPreviousInBin,  // the last move failed after the bin took the data file; last error says why
+    FailedPreviousGone,   // the last move failed after the data file was deleted for good as agreed
+    Cancelled,            // the progress routine stopped the copy, or the user kept the data file
 };
 
 // What became of a file offered to the Recycle Bin.

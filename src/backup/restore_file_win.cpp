@@ -68,8 +68,8 @@ TRecycleBin& SystemRecycleBin()
 }
 
 TRestoreResult RestoreStoredCopy(const std::wstring& storedCopy, const std::wstring& dataFile,
-                                 const TReplaceForGoodQuestion& replaceForGood, LPPROGRESS_ROUTINE progress,
-                                 void* data, TRecycleBin& bin)
+                                 const TReplaceForGoodQuestion& replaceForGood, LPPROGRESS_ROUTINE progress, void* data,
+                                 TRecycleBin& bin)
 {
     // The system's own copy refuses a read-only or a folder target with "access denied"; a move
     // (and Wine's copy) would not, so the check is made here.

@@ -1,7 +1,7 @@
+#include "../file_fixture.h"
 #include "backup/staged_file.h"
 #include "backup/temp_name.h"
 #include "shell/cmdline.h"
-#include "../file_fixture.h"
 
 #include <windows.h>
 

@@ -81,10 +81,9 @@ std::vector<std::int32_t> Numbers(const std::vector<TCopyEntry>& copies)
 TEST(NumberedCopies, OnlyCopiesNewestFirstByNumber)
 {
     // In the order NTFS lists them: "~10~" before "~1~".
-    const auto copies =
-        NumberedCopies(Entries({L"b.~10~", L"b.~11~", L"b.~12~", L"b.~1~", L"b", L"b.bak", L"b.~2~", L"b.~x~",
-                                L"b.txt", L"b.~9~"}),
-                       L"b");
+    const auto copies = NumberedCopies(
+        Entries({L"b.~10~", L"b.~11~", L"b.~12~", L"b.~1~", L"b", L"b.bak", L"b.~2~", L"b.~x~", L"b.txt", L"b.~9~"}),
+        L"b");
     EXPECT_EQ(Numbers(copies), (std::vector<std::int32_t>{12, 11, 10, 9, 2, 1}));
     EXPECT_EQ(copies.front().name, L"b.~12~");
 }
@@ -131,9 +130,9 @@ TEST(NumberingPlan, AFinishAfterAnotherLaunchTookTheNumber)
     EXPECT_EQ(NextCopyNumber(copies, 2), 10);
 
     // Copies 1 to 9 and our 10 with a count of 8: the others are 9, one (the lowest) goes.
-    auto all = NumberedCopies(Entries({L"b.~1~", L"b.~2~", L"b.~3~", L"b.~4~", L"b.~5~", L"b.~6~", L"b.~7~",
-                                       L"b.~8~", L"b.~9~", L"b.~10~"}),
-                              L"b");
+    auto all = NumberedCopies(
+        Entries({L"b.~1~", L"b.~2~", L"b.~3~", L"b.~4~", L"b.~5~", L"b.~6~", L"b.~7~", L"b.~8~", L"b.~9~", L"b.~10~"}),
+        L"b");
     EXPECT_EQ(RotationVictim(all, 10, 8)->number, 1);
     // A copy newer than ours is never given up for it.
     EXPECT_FALSE(RotationVictim(NumberedCopies(Entries({L"b.~5~", L"b.~6~"}), L"b"), 4, 1).has_value());

@@ -1,9 +1,9 @@
 // The copy store on real files under Wine: which entries are copies, a copy never replacing another,
 // the unchanged data file, the listing, and temporary files of other machines.
+#include "../file_fixture.h"
 #include "backup/copy_store.h"
 #include "backup/staged_file.h"
 #include "backup/temp_name.h"
-#include "../file_fixture.h"
 
 #include <windows.h>
 
@@ -185,7 +185,8 @@ TEST_F(CopyStore, ChangedBytesWithTheTimeKeptStillMakeACopy)
         ASSERT_EQ(first.Backup(), TBackupOutcome::Written);
         FILETIME written{};
         {
-            const HANDLE h = CreateFileW(data_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+            const HANDLE h =
+                CreateFileW(data_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
             ASSERT_NE(h, INVALID_HANDLE_VALUE);
             GetFileTime(h, nullptr, nullptr, &written);
             CloseHandle(h);

@@ -1,7 +1,7 @@
+#include "../file_fixture.h"
 #include "backup/file_bck_utils.h"
 #include "backup/staged_file.h"
 #include "backup/temp_name.h"
-#include "../file_fixture.h"
 
 #include <windows.h>
 
@@ -402,7 +402,8 @@ TEST_F(BackupStore, EveryBackupRemovesLeftoversOfEndedProcessesInItsReceivingFol
         SCOPED_TRACE(c.what);
         const std::wstring leftover = c.folder + L"\\" + TemporaryFileName(ThisHostTag(), ended, serial++);
         // This process still runs: its temporary file is in progress, never a leftover.
-        const std::wstring inProgress = c.folder + L"\\" + TemporaryFileName(ThisHostTag(), GetCurrentProcessId(), 0x4000 + serial);
+        const std::wstring inProgress =
+            c.folder + L"\\" + TemporaryFileName(ThisHostTag(), GetCurrentProcessId(), 0x4000 + serial);
         WriteAll(leftover, "partial");
         WriteAll(inProgress, "in progress");
         std::wstring copyPath;

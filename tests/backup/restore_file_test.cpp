@@ -1,6 +1,6 @@
 // The restore's handling of the replaced data file, with a stand-in for the shell's Recycle Bin.
-#include "backup/restore_file.h"
 #include "../file_fixture.h"
+#include "backup/restore_file.h"
 
 #include <windows.h>
 

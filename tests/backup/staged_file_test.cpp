@@ -38,7 +38,8 @@ TEST_F(StagedFile, CopyFlushCommitReplacesTheTargetAndLeavesNothingElse)
     TStagedFile staged(target_);
     const std::wstring name = staged.TemporaryPath().substr(root_.size() + 1);
     EXPECT_EQ(staged.TemporaryPath(), root_ + L"\\" + name);
-    EXPECT_EQ(TemporaryFileOwner(name), (TTemporaryOwner{ThisHostTag(), static_cast<std::uint32_t>(GetCurrentProcessId())}));
+    EXPECT_EQ(TemporaryFileOwner(name),
+              (TTemporaryOwner{ThisHostTag(), static_cast<std::uint32_t>(GetCurrentProcessId())}));
 
     ASSERT_TRUE(staged.CopyFrom(source_));
     EXPECT_EQ(ReadAll(staged.TemporaryPath()), "new data");

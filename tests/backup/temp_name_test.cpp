@@ -38,13 +38,13 @@ TEST(TemporaryFileOwner, OnlyOurOwnNames)
         L"~qt12",
         L"~qt-1",
         L"~qt12-",
-        L"~qt12-1",                  // no host tag (written by earlier versions)
-        L"~qt0a0b0c0d-1",            // no process id
-        L"~qt0a0b0c0d12-10000",      // serial of five digits
-        L"~qt0a0b0c0d012-1",         // a leading zero: never written
+        L"~qt12-1",             // no host tag (written by earlier versions)
+        L"~qt0a0b0c0d-1",       // no process id
+        L"~qt0a0b0c0d12-10000", // serial of five digits
+        L"~qt0a0b0c0d012-1",    // a leading zero: never written
         L"~qt0a0b0c0d12-01",
-        L"~qt0A0B0C0D12-1",          // upper case: never written
-        L"~qt0a0b0c0d123456789-1",   // more than 32 bits
+        L"~qt0A0B0C0D12-1",        // upper case: never written
+        L"~qt0a0b0c0d123456789-1", // more than 32 bits
         L"~qt0a0b0c0d12-1.tmp",
         L"~qt0a0b0c0d1g-1",
         L"books.db.~1~",

@@ -88,8 +88,9 @@ TEST_F(HistoryTest, BackupOfAnUnchangedDataFileSaysTheNewestCopyHoldsIt)
 
         seen = Run(TActionId::acBackup);
         ASSERT_EQ(seen.size(), 1u);
-        EXPECT_EQ(seen[0].text, L"Backup was not needed.\r\n\r\n" + data_ + L"\r\n->  " + copy +
-                                    L"\r\n\r\nThe data file has not changed: the newest copy already holds this state.");
+        EXPECT_EQ(seen[0].text,
+                  L"Backup was not needed.\r\n\r\n" + data_ + L"\r\n->  " + copy +
+                      L"\r\n\r\nThe data file has not changed: the newest copy already holds this state.");
         EXPECT_EQ(seen[0].icon, LoadIconW(nullptr, IDI_INFORMATION));
         EXPECT_FALSE(GetFileAttributesW(tmp_.Path(L"__history\\a&b.db.~2~").c_str()) != INVALID_FILE_ATTRIBUTES);
     }
@@ -170,8 +171,8 @@ TEST_F(HistoryTest, RunOfAProgramInADrivesRootStartsInThatRoot)
         Form().UpdateActions();
         Form().Execute(TActionId::acRun);
         const std::wstring after = CurrentFolder();
-        EXPECT_TRUE(PumpUntil(&Form(), [&] { return GetFileAttributesW(record.c_str()) != INVALID_FILE_ATTRIBUTES; },
-                              20000));
+        EXPECT_TRUE(PumpUntil(
+            &Form(), [&] { return GetFileAttributesW(record.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000));
         DeleteFileW(record.c_str());
         EXPECT_TRUE(script.Seen().empty());
         EXPECT_EQ(after, L"C:\\");
