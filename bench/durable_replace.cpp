@@ -1,8 +1,9 @@
 // The least a replacing durable copy must do: one CopyFileW to a new name beside the destination,
 // FlushFileBuffers on it, and one MoveFileExW over the destination (replace, write-through).
 // durable_replace.exe <source> <destination>
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <string>
 

@@ -3,13 +3,13 @@
 
 #include "backup/backup_plan.h"
 #include "backup/copy_store.h"
-#include "backup/restore_file.h"
+#include "widgets/copy_progress.h"
 #include "editor/editor_texts.h"
+#include "backup/restore_file.h"
 #include "shell/file_exists.h"
 #include "shell/locale_text.h"
 #include "shell/path_parts.h"
 #include "shell/shell_execute.h"
-#include "widgets/copy_progress.h"
 
 namespace quillet {
 
