@@ -2,9 +2,9 @@
 // Putting a stored copy back over the data file (Windows only). The data file is never left
 // half-written: the stored copy is copied whole under a temporary name beside the data file and
 // flushed; the current data file then goes to the Recycle Bin, so that a wrong choice can be undone
-// there, and the copy is moved into its place. Where the bin would not keep the current data file
-// (no bin on that drive, a network share, a file too big for it, a refusal), it is replaced for good
-// only when the caller's question says yes; otherwise nothing changes.
+// there, and the copy is moved into its place. Where no bin would keep the current data file (a
+// network share, a drive without a bin), it is replaced for good only when the caller's question says
+// yes; a file too big for the bin meets the shell's own warning. Otherwise nothing changes.
 #include <windows.h>
 
 #include <functional>
@@ -25,7 +25,8 @@ enum class TRestoreResult {
 // What became of a file offered to the Recycle Bin.
 enum class TBinOutcome {
     InBin,          // the bin holds it
-    NotTaken,       // the bin cannot keep it here (no bin, network share, refused); the file is in place
+    NotTaken,       // there is no bin to keep it here (network share, removable drive); the file is in place
+    Refused,        // the bin could not take it (in use, access denied); the file is in place, last error says why
     KeptByUser,     // the shell's own warning was answered No; the file is in place
     DeletedForGood, // the shell's own warning was answered Yes; the file is gone for good
 };

@@ -47,8 +47,13 @@ public:
         // of keeping it (a file too big for the bin, a bin set to delete at once).
         op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI | FOF_WANTNUKEWARNING;
         const int result = SHFileOperationW(&op);
-        if (Exists(path))
-            return op.fAnyOperationsAborted && result == 0 ? TBinOutcome::KeptByUser : TBinOutcome::NotTaken;
+        if (Exists(path)) {
+            if (op.fAnyOperationsAborted && result == 0)
+                return TBinOutcome::KeptByUser;
+            // The shell's own codes above 0x70 are no system errors: they say the file could not be read.
+            SetLastError(result > 0 && result < 0x71 ? static_cast<DWORD>(result) : ERROR_ACCESS_DENIED);
+            return TBinOutcome::Refused;
+        }
         // Gone: in the bin, unless the shell's warning was answered Yes; the bin then holds no more
         // items than before. Never claim the bin when that cannot be told.
         SHQUERYRBINFO after{};
@@ -80,6 +85,16 @@ TRestoreResult RestoreStoredCopy(const std::wstring& storedCopy, const std::wstr
         return TRestoreResult::Failed;
     }
 
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        // A data file that a program holds open cannot be given up: say so before the copy, and before
+        // the shell is offered the file (Wine's shell then asks to delete it for good instead).
+        const HANDLE probe = CreateFileW(dataFile.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, 0, nullptr);
+        if (probe == INVALID_HANDLE_VALUE)
+            return TRestoreResult::Failed;
+        CloseHandle(probe);
+    }
+
     TStagedFile staged(dataFile);
     if (!staged.CopyFrom(storedCopy, progress, data))
         return GetLastError() == ERROR_REQUEST_ABORTED ? TRestoreResult::Cancelled : TRestoreResult::Failed;
@@ -96,6 +111,8 @@ TRestoreResult RestoreStoredCopy(const std::wstring& storedCopy, const std::wstr
         return staged.Commit() ? TRestoreResult::RestoredPreviousGone : TRestoreResult::FailedPreviousGone;
     case TBinOutcome::KeptByUser:
         return TRestoreResult::Cancelled;
+    case TBinOutcome::Refused:
+        return TRestoreResult::Failed;
     case TBinOutcome::NotTaken:
         break;
     }

@@ -18,22 +18,21 @@ std::wstring LocalDateTimeText(const FILETIME& utc)
 
 std::wstring ByteSizeText(std::uint64_t bytes)
 {
-    // Windows since Vista has the Ex form, which rounds as Explorer does; Wine lacks it and gets
-    // the older one.
+    // Windows since Vista has the Ex form, which rounds as Explorer does; Wine lacks it and gets the
+    // older one. Both are looked up when first needed, so that a launch never loads the library.
     using TFormatEx = HRESULT(WINAPI*)(ULONGLONG, SFBS_FLAGS, PWSTR, UINT);
-    static const auto formatEx = [] {
-        const HMODULE shlwapi = LoadLibraryExW(L"shlwapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        return shlwapi ? reinterpret_cast<TFormatEx>(
-                             reinterpret_cast<void*>(GetProcAddress(shlwapi, "StrFormatByteSizeEx")))
-                       : nullptr;
-    }();
+    using TFormat = PWSTR(WINAPI*)(LONGLONG, PWSTR, UINT);
+    static const HMODULE shlwapi = LoadLibraryExW(L"shlwapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    const auto find = [](const char* name) {
+        return shlwapi ? reinterpret_cast<void*>(GetProcAddress(shlwapi, name)) : nullptr;
+    };
+    static const auto formatEx = reinterpret_cast<TFormatEx>(find("StrFormatByteSizeEx"));
+    static const auto format = reinterpret_cast<TFormat>(find("StrFormatByteSizeW"));
     wchar_t text[64] = {};
-    if (formatEx) {
-        if (SUCCEEDED(formatEx(bytes, SFBS_FLAGS_ROUND_TO_NEAREST_DISPLAYED_DIGIT, text, 64)))
-            return text;
-    } else if (StrFormatByteSizeW(static_cast<LONGLONG>(bytes), text, 64)) {
+    if (formatEx && SUCCEEDED(formatEx(bytes, SFBS_FLAGS_ROUND_TO_NEAREST_DISPLAYED_DIGIT, text, 64)))
         return text;
-    }
+    if (!formatEx && format && format(static_cast<LONGLONG>(bytes), text, 64))
+        return text;
     return std::to_wstring(bytes) + L" bytes";
 }
 

@@ -19,6 +19,8 @@ public:
     TBinOutcome Recycle(const std::wstring& path) override
     {
         offered.push_back(path);
+        if (outcome_ == TBinOutcome::Refused)
+            SetLastError(ERROR_SHARING_VIOLATION);
         if (outcome_ == TBinOutcome::InBin)
             MoveFileW(path.c_str(), (keepIn_ + L"\\kept").c_str());
         else if (outcome_ == TBinOutcome::DeletedForGood)
@@ -74,6 +76,8 @@ TEST_F(Restore, TheReplacedDataFileIsKeptByTheBinOrLostOnlyWhenTheUserAgrees)
         {"no bin here, the user says Yes", TBinOutcome::NotTaken, IDYES, TRestoreResult::RestoredPreviousGone, true,
          "the stored copy", ""},
         {"no bin here and nobody to ask", TBinOutcome::NotTaken, -1, TRestoreResult::Cancelled, false,
+         "the current data", ""},
+        {"the bin refuses a file in use", TBinOutcome::Refused, IDYES, TRestoreResult::Failed, false,
          "the current data", ""},
         {"the shell's own warning answered No", TBinOutcome::KeptByUser, IDYES, TRestoreResult::Cancelled, false,
          "the current data", ""},
