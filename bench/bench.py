@@ -107,11 +107,12 @@ def report(title, times, base, goal=None, lines=None, loads=None):
 
 
 def main():
-    which = set(sys.argv[1:]) or {"launch", "start", "durable", "many"}
+    which = set(sys.argv[1:]) or {"launch", "start", "durable", "many", "unchanged"}
     quillet = BUILD / "quillet.exe"
     noop = BUILD / "bench" / "bench_noop.exe"
     floor = BUILD / "bench" / "bench_floor.exe"
     durable = BUILD / "bench" / "bench_durable.exe"
+    durable_replace = BUILD / "bench" / "bench_durable_replace.exe"
     probe = BUILD / "bench" / "bench_probe.exe"
     WORK.mkdir(parents=True, exist_ok=True)
     lines = []
@@ -167,10 +168,15 @@ def main():
                     bare_copy.unlink()
                 os.sync()
 
+            def changed_setup():
+                # A new last-write time: the data file differs from its newest copy, so a copy is made.
+                os.utime(data)
+                os.sync()
+
             variants = {
                 "quillet.exe /OC2 (capture, start, then flush, move, rotate)":
-                    (os.sync, [WINE, str(quillet), "/OC2", "/BS" + winpath(data), "/BD" + winpath(hist),
-                               winpath(probe), winpath(record)]),
+                    (changed_setup, [WINE, str(quillet), "/OC2", "/BS" + winpath(data), "/BD" + winpath(hist),
+                                     winpath(probe), winpath(record)]),
                 "bare CopyFileW + ShellExecuteExW":
                     (bare_setup, [WINE, str(floor), winpath(data), winpath(bare_copy), winpath(probe),
                                   winpath(record)]),
@@ -224,6 +230,14 @@ def main():
         def backup(count, dest):
             return [WINE, str(quillet), f"/O{count}", "/BS" + winpath(big), "/BD" + winpath(dest)]
 
+        def changed():
+            # A new last-write time: the data file differs from its copy, which is then written again.
+            os.utime(big)
+            os.sync()
+
+        replace_copy = folder / "replace.copy"
+        shutil.copyfile(big, replace_copy)
+
         before = load()
         times = interleave({
             "bare CopyFileW + FlushFileBuffers, new file": (to_new, [WINE, str(durable), winpath(big),
@@ -231,8 +245,10 @@ def main():
             "quillet.exe /OC8, first copy (new file)": (to_new, backup("C8", fresh)),
             "bare CopyFileW + FlushFileBuffers, over an existing file": (os.sync, [WINE, str(durable), winpath(big),
                                                                                  winpath(over_copy)]),
-            "quillet.exe /OS, over the existing .bak": (os.sync, backup("S", simple)),
-            "quillet.exe /OC1, rotating (writes N+1, deletes N)": (os.sync, backup("C1", rotating)),
+            "bare CopyFileW to a new name + FlushFileBuffers + MoveFileExW over an existing file":
+                (os.sync, [WINE, str(durable_replace), winpath(big), winpath(replace_copy)]),
+            "quillet.exe /OS, over the existing .bak": (changed, backup("S", simple)),
+            "quillet.exe /OC1, rotating (writes N+1, deletes N)": (changed, backup("C1", rotating)),
         }, rounds=7)
         report("Whole backup of a 1 GiB file, flushed", times, "bare CopyFileW + FlushFileBuffers, new file",
                "goal: quillet.exe first copy / bare new file <= 1.05; quillet.exe over the .bak / bare over an "
@@ -259,6 +275,64 @@ def main():
         }, rounds=21)
         report("Launch with many copies in the history folder", times, "no copies",
                "goal: 1,024 copies / none <= 1.2", lines)
+        shutil.rmtree(folder)
+
+    if "unchanged" in which:
+        # A 1 GiB data file whose newest copy already holds it (same size, time and bytes: no copy, no
+        # rotation) against the same file changed before each launch (a new time and one byte: a whole
+        # copy). The time runs from the launch to the program's start.
+        folder = WORK / "unchanged"
+        clear_folder(folder)
+        record = folder / "probe.rec"
+        data = folder / "data.db"
+        chunk = os.urandom(1 << 20)
+        with open(data, "wb") as f:
+            for _ in range(1024):
+                f.write(chunk)
+        same = folder / "same"
+        same.mkdir()
+        other = folder / "other.db"
+        shutil.copyfile(data, other)
+        changing = folder / "changing"
+        changing.mkdir()
+        bare_copy = folder / "bare.copy"
+        # The first launch writes the copy that every later unchanged launch finds.
+        subprocess.run([WINE, str(quillet), "/OC8", "/BS" + winpath(data), "/BD" + winpath(same)],
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=ENV,
+                       timeout=900, check=False)
+        counter = [0]
+
+        def change():
+            counter[0] += 1
+            with open(other, "r+b") as f:
+                f.seek(-1, os.SEEK_END)
+                f.write(bytes([counter[0] & 0xFF]))
+            os.sync()
+
+        def bare_setup():
+            if bare_copy.exists():
+                bare_copy.unlink()
+            os.sync()
+
+        variants = {
+            "quillet.exe /OC8, unchanged data file (compare, no copy)":
+                (os.sync, [WINE, str(quillet), "/OC8", "/BS" + winpath(data), "/BD" + winpath(same), winpath(probe),
+                           winpath(record)]),
+            "quillet.exe /OC2, changed data file (capture, start, flush, move, rotate)":
+                (change, [WINE, str(quillet), "/OC2", "/BS" + winpath(other), "/BD" + winpath(changing),
+                          winpath(probe), winpath(record)]),
+            "bare CopyFileW + ShellExecuteExW": (bare_setup, [WINE, str(floor), winpath(data), winpath(bare_copy),
+                                                            winpath(probe), winpath(record)]),
+        }
+        starts = {name: [] for name in variants}
+        before = load()
+        for _ in range(7):
+            for name, (setup, cmd) in variants.items():
+                setup()
+                starts[name].append(timed_start(cmd, record)[0])
+        report("From the launch to the program's start, 1 GiB data file, unchanged or changed", starts,
+               "bare CopyFileW + ShellExecuteExW", None, lines, f"{before} before, {load()} after")
+        lines.append(f"\ncopies of the unchanged file afterwards: {', '.join(sorted(p.name for p in same.iterdir()))}\n")
         shutil.rmtree(folder)
 
     (WORK / "results.md").write_text("\n".join(lines) + "\n")

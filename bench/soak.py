@@ -149,7 +149,8 @@ def at_once(folder, together, rounds, size, lines):
         f"{before} before, {load()} after\n",
         "| figure | value |", "|---|---|",
         f"| launches | {launches} |",
-        f"| launches that wrote the same number as another of their round | {shared_numbers} |",
+        f"| launches that made no new copy (another launch of their round had put that state in place) | "
+        f"{shared_numbers} |",
         f"| copies in the folder after a round: fewest, most | {min(counts)}, {max(counts)} |",
         "",
     ]

@@ -1,20 +1,35 @@
 #include "backup/backup_plan.h"
 
-#include "shell/int_text.h"
 #include "shell/path_parts.h"
+#include "shell/text_utils.h"
+
+#include <algorithm>
 
 namespace quillet {
 
-std::int32_t CopyNumberOfEntry(std::wstring_view entryName)
+std::optional<std::int32_t> CopyNumberOf(std::wstring_view entryName, std::wstring_view dataFileName)
 {
-    const auto dot = entryName.find_last_of(L'.');
-    if (dot == std::wstring_view::npos)
-        return 0;
-    const std::wstring_view ext = entryName.substr(dot);
-    // Drop ".~" in front and "~" behind.
-    if (ext.size() < 3)
-        return 0;
-    return ParseInt32(ext.substr(2, ext.size() - 3)).value_or(0);
+    constexpr std::wstring_view kOpen = L".~";
+    if (dataFileName.empty() || entryName.size() < dataFileName.size() + kOpen.size() + 2)
+        return std::nullopt;
+    if (!SameTextIgnoringCase(entryName.substr(0, dataFileName.size()), dataFileName))
+        return std::nullopt;
+    std::wstring_view rest = entryName.substr(dataFileName.size());
+    if (rest.substr(0, kOpen.size()) != kOpen || rest.back() != L'~')
+        return std::nullopt;
+    const std::wstring_view digits = rest.substr(kOpen.size(), rest.size() - kOpen.size() - 1);
+    // The writer never puts a leading zero: each number has exactly one name.
+    if (digits.empty() || digits.size() > 10 || digits.front() == L'0')
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (wchar_t c : digits) {
+        if (c < L'0' || c > L'9')
+            return std::nullopt;
+        value = value * 10 + (c - L'0');
+    }
+    if (value > INT32_MAX)
+        return std::nullopt;
+    return static_cast<std::int32_t>(value);
 }
 
 std::wstring SimpleCopyPath(const std::wstring& dataFile, const std::wstring& dest)
@@ -41,22 +56,46 @@ std::wstring HistorySearchPattern(const std::wstring& historyFolder, const std::
     return historyFolder + ExtractFileName(dataFile) + L".*";
 }
 
-void TNumberingPlan::AddEntry(std::wstring_view entryName)
+std::vector<TCopyEntry> NumberedCopies(std::vector<TCopyEntry> found, std::wstring_view dataFileName)
 {
-    ++count_;
-    const std::int32_t number = CopyNumberOfEntry(entryName);
-    if (number > highest_)
-        highest_ = number;
-    if (number < lowest_)
-        lowest_ = number;
+    std::vector<TCopyEntry> copies;
+    for (TCopyEntry& entry : found) {
+        const auto number = CopyNumberOf(entry.name, dataFileName);
+        if (!number)
+            continue;
+        entry.number = *number;
+        copies.push_back(std::move(entry));
+    }
+    std::sort(copies.begin(), copies.end(),
+              [](const TCopyEntry& a, const TCopyEntry& b) { return a.number > b.number; });
+    return copies;
 }
 
-std::optional<std::int32_t> TNumberingPlan::NewNumber() const
+std::optional<std::int32_t> NextCopyNumber(const std::vector<TCopyEntry>& copies, std::int32_t atLeast)
 {
-    // The next number must stay above every copy found, or the new copy would overwrite one.
-    if (highest_ == INT32_MAX)
+    std::int32_t highest = 0;
+    for (const TCopyEntry& copy : copies)
+        highest = std::max(highest, copy.number);
+    if (highest == INT32_MAX)
         return std::nullopt;
-    return highest_ + 1;
+    return std::max(highest + 1, atLeast);
+}
+
+std::optional<TCopyEntry> RotationVictim(const std::vector<TCopyEntry>& copies, std::int32_t own,
+                                         std::int32_t backupCount)
+{
+    std::optional<TCopyEntry> lowest;
+    std::int32_t others = 0;
+    for (const TCopyEntry& copy : copies) {
+        if (copy.number == own)
+            continue;
+        ++others;
+        if (!lowest || copy.number < lowest->number)
+            lowest = copy;
+    }
+    if (others < backupCount || !lowest || lowest->number > own)
+        return std::nullopt;
+    return lowest;
 }
 
 } // namespace quillet

@@ -1,16 +1,19 @@
 #pragma once
-// The backup store's portable half: where copies lie, how they are named, and which number
-// the next copy gets. No file is touched here.
+// The backup store's portable half: where copies lie, how they are named, which entries are copies,
+// which number the next copy gets and which copy rotation gives up. No file is touched here.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillet {
 
-// The number a history entry carries in its extension ".~N~"; 0 when the extension holds none
-// (".bak", ".~x~", no extension).
-std::int32_t CopyNumberOfEntry(std::wstring_view entryName);
+// The copy number of a history entry named exactly "<data file name>.~N~", N written in decimal
+// digits without sign or leading zero, 1 to 2147483647. Every other name (the data file itself,
+// ".bak", ".~x~", "books.db.txt", "books.db.~0~") gives none. The name part compares without regard
+// to letter case, as the file system does.
+std::optional<std::int32_t> CopyNumberOf(std::wstring_view entryName, std::wstring_view dataFileName);
 
 // "<destination>\<name>.bak", or the data file's path with ".bak" when there is no destination.
 std::wstring SimpleCopyPath(const std::wstring& dataFile, const std::wstring& dest);
@@ -21,22 +24,26 @@ std::wstring NumberedCopyPath(const std::wstring& historyFolder, const std::wstr
 // "<history folder><name>.*".
 std::wstring HistorySearchPattern(const std::wstring& historyFolder, const std::wstring& dataFile);
 
-// Feed it every entry that counts, then ask for the new number and what rotation deletes.
-class TNumberingPlan {
-public:
-    void AddEntry(std::wstring_view entryName);
-
-    std::int32_t Lowest() const { return lowest_; }
-
-    // One above the highest found; none when the highest is already the largest 32-bit number.
-    std::optional<std::int32_t> NewNumber() const;
-    // Rotation removes the lowest copy once the folder held at least backupCount entries.
-    bool RotationDue(std::int32_t backupCount) const { return count_ >= backupCount; }
-
-private:
-    std::int32_t count_ = 0;
-    std::int32_t highest_ = 0;
-    std::int32_t lowest_ = INT32_MAX;
+// One entry of a history folder as the search found it; number is 0 until it is known to be a copy.
+struct TCopyEntry {
+    std::wstring name;
+    std::int32_t number = 0;
+    std::uint64_t size = 0;
+    std::uint64_t lastWrite = 0; // 100-ns ticks since 1601, UTC
 };
+
+// The numbered copies of the data file among the entries found, their numbers filled in, the newest
+// (highest number) first. Everything that is no copy is left out.
+std::vector<TCopyEntry> NumberedCopies(std::vector<TCopyEntry> found, std::wstring_view dataFileName);
+
+// The number for a new copy: one above the highest copy, and at least atLeast; none when that would
+// pass the largest 32-bit number (a new copy must never take an older one's name).
+std::optional<std::int32_t> NextCopyNumber(const std::vector<TCopyEntry>& copies, std::int32_t atLeast = 1);
+
+// What rotation gives up once copy `own` is in place: the lowest other copy, when the other copies
+// number at least backupCount and that copy is older than the new one; none otherwise. One copy at
+// most per backup, so a lowered count shrinks the folder by one copy per backup.
+std::optional<TCopyEntry> RotationVictim(const std::vector<TCopyEntry>& copies, std::int32_t own,
+                                         std::int32_t backupCount);
 
 } // namespace quillet

@@ -1,27 +1,56 @@
 #pragma once
 // Putting a stored copy back over the data file (Windows only). The data file is never left
 // half-written: the stored copy is copied whole under a temporary name beside the data file and
-// flushed; the current data file then goes to the Recycle Bin, so that a wrong choice can be
-// undone there, and the copy is moved into its place. When the bin refuses the file, the move
-// replaces it directly.
+// flushed; the current data file then goes to the Recycle Bin, so that a wrong choice can be undone
+// there, and the copy is moved into its place. Where no bin would keep the current data file (a
+// network share, a drive without a bin), it is replaced for good only when the caller's question says
+// yes; a file too big for the bin meets the shell's own warning. Otherwise nothing changes.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace quillet {
 
 enum class TRestoreResult {
-    Restored,
-    Failed,              // nothing changed; the thread's last error says why
-    FailedPreviousInBin, // the last move failed after the bin took the data file; last error says why
-    Cancelled,           // the progress routine stopped the copy; nothing changed
+    Restored,             // the previous data file is in the Recycle Bin
+    RestoredPreviousGone, // the previous data file was deleted for good, as the user agreed
+    RestoredNoPrevious,   // there was no data file to replace
+    Failed,               // nothing changed; the thread's last error says why
+    FailedPreviousInBin,  // the last move failed after the bin took the data file; last error says why
+    FailedPreviousGone,   // the last move failed after the data file was deleted for good as agreed
+    Cancelled,            // the progress routine stopped the copy, or the user kept the data file
 };
 
-// progress/data go to the copy (CopyFileExW); a routine that cancels ends in Cancelled.
-TRestoreResult RestoreStoredCopy(const std::wstring& storedCopy, const std::wstring& dataFile,
-                                 LPPROGRESS_ROUTINE progress = nullptr, void* data = nullptr);
+// What became of a file offered to the Recycle Bin.
+enum class TBinOutcome {
+    InBin,          // the bin holds it
+    NotTaken,       // there is no bin to keep it here (network share, removable drive); the file is in place
+    Refused,        // the bin could not take it (in use, access denied); the file is in place, last error says why
+    KeptByUser,     // the shell's own warning was answered No; the file is in place
+    DeletedForGood, // the shell's own warning was answered Yes; the file is gone for good
+};
 
-// Moves a file to the Recycle Bin without any window; true when it is gone from its place.
-bool MoveToRecycleBin(const std::wstring& path);
+// The seam to the shell's Recycle Bin; tests stand in for it.
+class TRecycleBin {
+public:
+    virtual ~TRecycleBin() = default;
+    virtual TBinOutcome Recycle(const std::wstring& path) = 0;
+};
+
+// The shell's bin. It never lets the shell delete a file for good unasked: a drive without a bin
+// or a network share gives NotTaken without any deletion, and a file the bin would refuse (too big)
+// meets the shell's own warning.
+TRecycleBin& SystemRecycleBin();
+
+// Asked before the data file is replaced for good; its argument is the data file. Yes: true.
+using TReplaceForGoodQuestion = std::function<bool(const std::wstring& dataFile)>;
+
+// progress/data go to the copy (CopyFileExW); a routine that cancels ends in Cancelled. Without a
+// question, a data file that the bin does not keep is never replaced (Cancelled).
+TRestoreResult RestoreStoredCopy(const std::wstring& storedCopy, const std::wstring& dataFile,
+                                 const TReplaceForGoodQuestion& replaceForGood = nullptr,
+                                 LPPROGRESS_ROUTINE progress = nullptr, void* data = nullptr,
+                                 TRecycleBin& bin = SystemRecycleBin());
 
 } // namespace quillet

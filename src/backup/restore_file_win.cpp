@@ -4,24 +4,77 @@
 
 #include <shellapi.h>
 
-namespace quillet {
+#include <vector>
 
-bool MoveToRecycleBin(const std::wstring& path)
+namespace quillet {
+namespace {
+
+bool Exists(const std::wstring& path)
 {
-    // The list of paths ends in two zeros.
-    const std::wstring from = path + L'\0';
-    SHFILEOPSTRUCTW op{};
-    op.wFunc = FO_DELETE;
-    op.pFrom = from.c_str();
-    op.fFlags = FOF_ALLOWUNDO | FOF_NO_UI;
-    const int result = SHFileOperationW(&op);
-    if (result != 0 || op.fAnyOperationsAborted)
-        return false;
-    return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The root of the volume that holds the path ("C:\", "\\server\share\", a mount point); empty when
+// the system cannot tell.
+std::wstring VolumeRoot(const std::wstring& path)
+{
+    std::vector<wchar_t> root(path.size() + MAX_PATH);
+    if (!GetVolumePathNameW(path.c_str(), root.data(), static_cast<DWORD>(root.size())))
+        return {};
+    return root.data();
+}
+
+class TShellRecycleBin final : public TRecycleBin {
+public:
+    TBinOutcome Recycle(const std::wstring& path) override
+    {
+        // The shell deletes a file for good, without a word under FOF_NO_UI, where there is no bin:
+        // network shares and removable or other drives. Only a fixed drive with a bin is offered.
+        const std::wstring root = VolumeRoot(path);
+        if (root.empty() || GetDriveTypeW(root.c_str()) != DRIVE_FIXED)
+            return TBinOutcome::NotTaken;
+        SHQUERYRBINFO before{};
+        before.cbSize = sizeof(before);
+        if (FAILED(SHQueryRecycleBinW(root.c_str(), &before)))
+            return TBinOutcome::NotTaken;
+
+        // The list of paths ends in two zeros.
+        const std::wstring from = path + L'\0';
+        SHFILEOPSTRUCTW op{};
+        op.wFunc = FO_DELETE;
+        op.pFrom = from.c_str();
+        // No window, except the shell's own warning when it would delete the file for good instead
+        // of keeping it (a file too big for the bin, a bin set to delete at once).
+        op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI | FOF_WANTNUKEWARNING;
+        const int result = SHFileOperationW(&op);
+        if (Exists(path)) {
+            if (op.fAnyOperationsAborted && result == 0)
+                return TBinOutcome::KeptByUser;
+            // The shell's own codes above 0x70 are no system errors: they say the file could not be read.
+            SetLastError(result > 0 && result < 0x71 ? static_cast<DWORD>(result) : ERROR_ACCESS_DENIED);
+            return TBinOutcome::Refused;
+        }
+        // Gone: in the bin, unless the shell's warning was answered Yes; the bin then holds no more
+        // items than before. Never claim the bin when that cannot be told.
+        SHQUERYRBINFO after{};
+        after.cbSize = sizeof(after);
+        if (FAILED(SHQueryRecycleBinW(root.c_str(), &after)) || after.i64NumItems <= before.i64NumItems)
+            return TBinOutcome::DeletedForGood;
+        return TBinOutcome::InBin;
+    }
+};
+
+} // namespace
+
+TRecycleBin& SystemRecycleBin()
+{
+    static TShellRecycleBin bin;
+    return bin;
 }
 
 TRestoreResult RestoreStoredCopy(const std::wstring& storedCopy, const std::wstring& dataFile,
-                                 LPPROGRESS_ROUTINE progress, void* data)
+                                 const TReplaceForGoodQuestion& replaceForGood, LPPROGRESS_ROUTINE progress, void* data,
+                                 TRecycleBin& bin)
 {
     // The system's own copy refuses a read-only or a folder target with "access denied"; a move
     // (and Wine's copy) would not, so the checks are made here.
@@ -33,6 +86,16 @@ TRestoreResult RestoreStoredCopy(const std::wstring& storedCopy, const std::wstr
     if (RefusedAsReadOnly(dataFile))
         return TRestoreResult::Failed;
 
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        // A data file that a program holds open cannot be given up: say so before the copy, and before
+        // the shell is offered the file (Wine's shell then asks to delete it for good instead).
+        const HANDLE probe = CreateFileW(dataFile.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, 0, nullptr);
+        if (probe == INVALID_HANDLE_VALUE)
+            return TRestoreResult::Failed;
+        CloseHandle(probe);
+    }
+
     TStagedFile staged(dataFile);
     if (!staged.CopyFrom(storedCopy, progress, data))
         return GetLastError() == ERROR_REQUEST_ABORTED ? TRestoreResult::Cancelled : TRestoreResult::Failed;
@@ -40,10 +103,24 @@ TRestoreResult RestoreStoredCopy(const std::wstring& storedCopy, const std::wstr
         return TRestoreResult::Failed;
 
     // Only now, with the stored copy whole on disk, is the current data file given up.
-    const bool inBin = attributes != INVALID_FILE_ATTRIBUTES && MoveToRecycleBin(staged.TargetPath());
-    if (!staged.Commit())
-        return inBin ? TRestoreResult::FailedPreviousInBin : TRestoreResult::Failed;
-    return TRestoreResult::Restored;
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return staged.Commit() ? TRestoreResult::RestoredNoPrevious : TRestoreResult::Failed;
+    switch (bin.Recycle(staged.TargetPath())) {
+    case TBinOutcome::InBin:
+        return staged.Commit() ? TRestoreResult::Restored : TRestoreResult::FailedPreviousInBin;
+    case TBinOutcome::DeletedForGood:
+        return staged.Commit() ? TRestoreResult::RestoredPreviousGone : TRestoreResult::FailedPreviousGone;
+    case TBinOutcome::KeptByUser:
+        return TRestoreResult::Cancelled;
+    case TBinOutcome::Refused:
+        return TRestoreResult::Failed;
+    case TBinOutcome::NotTaken:
+        break;
+    }
+    // The data file is still in place: it is replaced for good only when the user says so.
+    if (!replaceForGood || !replaceForGood(dataFile))
+        return TRestoreResult::Cancelled;
+    return staged.Commit() ? TRestoreResult::RestoredPreviousGone : TRestoreResult::Failed;
 }
 
 } // namespace quillet

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace quillet {
@@ -49,6 +50,10 @@ public:
     // Replaces the target with the temporary file (replace existing, write-through). Read-only,
     // hidden and system are taken off the old target first and given back if the move fails.
     bool Commit();
+    // Puts the temporary file in place under a name in the same folder that must not exist yet (no
+    // replace, write-through). When the name is taken (ERROR_ALREADY_EXISTS or ERROR_FILE_EXISTS),
+    // the temporary file stays for another name; any other failure removes it.
+    bool PlaceAsNew(const std::wstring& target);
     // Removes the temporary file; the caller's last error stays.
     void Discard();
 
@@ -60,8 +65,12 @@ private:
     bool written_ = false;
 };
 
-// Removes the program's temporary files in the folder whose owning process has ended; one whose
-// process still runs, or whose owner cannot be told, stays. The caller's last error stays.
+// This machine's tag in the temporary names (HostTag of its computer name).
+std::uint32_t ThisHostTag();
+
+// Removes the program's temporary files in the folder that this machine wrote and whose owning
+// process has ended. One whose process still runs, one of another machine (a shared folder), and one
+// whose owner cannot be told stay. The caller's last error stays.
 void RemoveLeftovers(const std::wstring& folder);
 
 } // namespace quillet

@@ -128,7 +128,7 @@ bool RefusedAsReadOnly(const std::wstring& path)
 TStagedFile::TStagedFile(const std::wstring& target) : target_(AbsolutePath(target))
 {
     static std::atomic<std::uint32_t> serial{0};
-    temp_ = ExtractFilePath(target_) + TemporaryFileName(GetCurrentProcessId(), serial++);
+    temp_ = ExtractFilePath(target_) + TemporaryFileName(ThisHostTag(), GetCurrentProcessId(), serial++);
 }
 
 TStagedFile::~TStagedFile()
@@ -206,6 +206,32 @@ bool TStagedFile::Commit()
     return true;
 }
 
+bool TStagedFile::PlaceAsNew(const std::wstring& target)
+{
+    if (!written_) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return Fail();
+    }
+    if (MoveFileExW(temp_.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        written_ = false;
+        return true;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+        return false;
+    return Fail();
+}
+
+std::uint32_t ThisHostTag()
+{
+    static const std::uint32_t tag = [] {
+        wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+        DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+        return HostTag(GetComputerNameW(name, &size) ? std::wstring_view(name, size) : std::wstring_view());
+    }();
+    return tag;
+}
+
 void RemoveLeftovers(const std::wstring& folder)
 {
     const DWORD error = GetLastError();
@@ -218,8 +244,9 @@ void RemoveLeftovers(const std::wstring& folder)
         do {
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 continue;
+            // Another machine's process ids mean nothing here: its files stay.
             const auto owner = TemporaryFileOwner(found.cFileName);
-            if (owner && ProcessHasEnded(*owner))
+            if (owner && owner->host == ThisHostTag() && ProcessHasEnded(owner->processId))
                 DeleteFileForce(base + found.cFileName);
         } while (FindNextFileW(search.Get(), &found));
     }

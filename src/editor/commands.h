@@ -43,11 +43,19 @@ public:
 // Backup now: the data file copied into the store as a launch would, then one box with the outcome.
 void BackupNowCommand(const TEditorFields& fields, TCommandUser& user);
 
+// One item of the Restore list: the stored copy it stands for, and its caption (the copy's name, a
+// tab, its local date and time and its size).
+struct TRestoreItem {
+    std::wstring path;
+    std::wstring caption;
+};
+
 // The Restore list: the stored copies of the data file, newest first. When there is none, the person
 // is told so and the list is empty.
-std::vector<std::wstring> RestoreListCommand(const TEditorFields& fields, TCommandUser& user);
+std::vector<TRestoreItem> RestoreListCommand(const TEditorFields& fields, TCommandUser& user);
 
-// The restore of one listed copy over the data file, after the one question.
+// The restore of one listed copy over the data file, after the one question; a second question only
+// where the Recycle Bin would not keep the data file it replaces.
 void RestoreCopyCommand(const TEditorFields& fields, const std::wstring& storedCopy, TCommandUser& user);
 
 // Run: the Target field's program started through the shell from the startup folder, which becomes

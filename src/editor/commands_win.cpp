@@ -1,13 +1,15 @@
 #include "editor/commands.h"
 
 #include "backup/backup_plan.h"
-#include "backup/file_bck_utils.h"
+#include "backup/copy_store.h"
 #include "backup/restore_file.h"
 #include "backup/staged_file.h"
 #include "editor/link_paths.h"
 #include "shell/cmdline.h"
 #include "shell/com_ptr.h"
 #include "shell/file_exists.h"
+#include "shell/locale_text.h"
+#include "shell/path_parts.h"
 #include "shell/shell_execute.h"
 
 namespace quillet {
@@ -28,35 +30,41 @@ void BackupNowCommand(const TEditorFields& fields, TCommandUser& user)
     const std::wstring& source = fields.source;
     const int count = BackupCountOf(fields);
     std::wstring copyPath;
-    bool done = false;
+    TBackupOutcome outcome = TBackupOutcome::Failed;
     bool cancelled = false;
     DWORD error = ERROR_SUCCESS;
     if (IsFile(source)) {
         const std::wstring where =
             count <= 0 ? SimpleCopyPath(source, fields.dest) : HistoryFolder(source, fields.dest);
         const auto progress = user.StartProgress(kProgressBackupTitle, ProgressFromLine(source), ProgressToLine(where));
-        done = BackupFileEx(source, copyPath, count, fields.dest, nullptr, &TCopySteps::Routine, progress.get());
+        TCopyStore store(source, fields.dest, count);
+        outcome = store.Backup(&TCopySteps::Routine, progress.get());
         error = GetLastError();
-        cancelled = !done && progress->Cancelled();
+        copyPath = store.CopyPath();
+        cancelled = outcome == TBackupOutcome::Failed && progress->Cancelled();
     } else {
         // Nothing was tried: the box names the real reason, not whatever an earlier call left.
         error = ERROR_FILE_NOT_FOUND;
     }
-    if (done)
+    if (outcome == TBackupOutcome::Written)
         user.Tell(BackupSucceededBox(source, copyPath));
+    else if (outcome == TBackupOutcome::Unchanged)
+        user.Tell(BackupUnchangedBox(source, copyPath));
     else if (cancelled)
         user.Tell(BackupCancelledBox(source, copyPath));
     else
         user.Tell(BackupFailedBox(source, copyPath, SysErrorMessage(error)));
 }
 
-std::vector<std::wstring> RestoreListCommand(const TEditorFields& fields, TCommandUser& user)
+std::vector<TRestoreItem> RestoreListCommand(const TEditorFields& fields, TCommandUser& user)
 {
-    std::vector<std::wstring> list;
-    ListBackups(fields.source, list, fields.dest, BackupCountOf(fields));
-    if (list.empty())
+    std::vector<TRestoreItem> items;
+    for (const TStoredCopy& copy : TCopyStore(fields.source, fields.dest, BackupCountOf(fields)).List())
+        items.push_back({copy.path, RestoreItemText(ExtractFileName(copy.path), LocalDateTimeText(copy.lastWrite),
+                                                    ByteSizeText(copy.size))});
+    if (items.empty())
         user.Tell(NothingToRestoreBox());
-    return list;
+    return items;
 }
 
 void RestoreCopyCommand(const TEditorFields& fields, const std::wstring& storedCopy, TCommandUser& user)
@@ -78,20 +86,36 @@ void RestoreCopyCommand(const TEditorFields& fields, const std::wstring& storedC
     {
         const auto progress =
             user.StartProgress(kProgressRestoreTitle, ProgressFromLine(storedCopy), ProgressToLine(dataFile));
-        result = RestoreStoredCopy(storedCopy, dataFile, &TCopySteps::Routine, progress.get());
+        // Asked only where the Recycle Bin cannot keep the data file; the progress window goes first.
+        const auto replaceForGood = [&](const std::wstring&) {
+            progress->Close();
+            return user.Ask(RestoreReplaceForGoodBox(storedCopy, dataFile));
+        };
+        result = RestoreStoredCopy(storedCopy, dataFile, replaceForGood, &TCopySteps::Routine, progress.get());
         error = GetLastError();
     }
+    const std::wstring reason = SysErrorMessage(error);
     switch (result) {
     case TRestoreResult::Restored:
-        user.Tell(RestoreSucceededBox(storedCopy, dataFile));
+        user.Tell(RestoreSucceededBox(storedCopy, dataFile, TPreviousFile::InBin));
+        break;
+    case TRestoreResult::RestoredPreviousGone:
+        user.Tell(RestoreSucceededBox(storedCopy, dataFile, TPreviousFile::DeletedForGood));
+        break;
+    case TRestoreResult::RestoredNoPrevious:
+        user.Tell(RestoreSucceededBox(storedCopy, dataFile, TPreviousFile::None));
         break;
     case TRestoreResult::Cancelled:
         user.Tell(RestoreCancelledBox(storedCopy, dataFile));
         break;
     case TRestoreResult::Failed:
+        user.Tell(RestoreFailedBox(storedCopy, dataFile, reason, TPreviousFile::None));
+        break;
     case TRestoreResult::FailedPreviousInBin:
-        user.Tell(RestoreFailedBox(storedCopy, dataFile, SysErrorMessage(error),
-                                   result == TRestoreResult::FailedPreviousInBin));
+        user.Tell(RestoreFailedBox(storedCopy, dataFile, reason, TPreviousFile::InBin));
+        break;
+    case TRestoreResult::FailedPreviousGone:
+        user.Tell(RestoreFailedBox(storedCopy, dataFile, reason, TPreviousFile::DeletedForGood));
         break;
     }
 }
@@ -112,6 +136,8 @@ void RunCommand(const TEditorFields& fields, TCommandUser& user)
     if (folder.empty())
         folder = DefaultStartupFolder(program);
     // The started program inherits the current folder; the change stays, as for the launcher.
+    // A bare drive ("C:", a program in a drive's root) is its root folder.
+    folder = FolderToMakeCurrent(folder);
     if (!folder.empty() && IsFolder(folder))
         SetCurrentDirectoryW(folder.c_str());
     const ComScope com; // some shell handlers need COM on the calling thread

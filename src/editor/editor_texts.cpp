@@ -83,6 +83,13 @@ TBoxText BackupCancelledBox(const std::wstring& source, const std::wstring& copy
             TBoxKind::Information};
 }
 
+TBoxText BackupUnchangedBox(const std::wstring& source, const std::wstring& newestCopy)
+{
+    return {Lines({L"Backup was not needed.", L"", source, ResultArrow(newestCopy), L"",
+                   L"The data file has not changed: the newest copy already holds this state."}),
+            TBoxKind::Information};
+}
+
 TBoxText NothingToRestoreBox()
 {
     return {L"Nothing to restore.", TBoxKind::Information};
@@ -104,10 +111,29 @@ TBoxText RestoreQuestionBox(const std::wstring& copy, const std::wstring& dataFi
             TBoxKind::Question};
 }
 
-TBoxText RestoreSucceededBox(const std::wstring& copy, const std::wstring& dataFile)
+namespace {
+
+std::wstring PreviousFileLine(TPreviousFile previous)
 {
-    return {Lines({L"Restore was successfully finished.", L"", copy, ResultArrow(dataFile)}),
-            TBoxKind::Information};
+    switch (previous) {
+    case TPreviousFile::InBin:
+        return L"The previous data file is in the Recycle Bin.";
+    case TPreviousFile::DeletedForGood:
+        return L"The previous data file was deleted for good: the Recycle Bin could not keep it.";
+    case TPreviousFile::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+TBoxText RestoreSucceededBox(const std::wstring& copy, const std::wstring& dataFile, TPreviousFile previous)
+{
+    std::wstring text = Lines({L"Restore was successfully finished.", L"", copy, ResultArrow(dataFile)});
+    if (previous != TPreviousFile::None)
+        text = WithReason(text, PreviousFileLine(previous));
+    return {text, TBoxKind::Information};
 }
 
 TBoxText RestoreFailedBox(const std::wstring& copy, const std::wstring& dataFile, const std::wstring& reason,
@@ -117,6 +143,28 @@ TBoxText RestoreFailedBox(const std::wstring& copy, const std::wstring& dataFile
     if (previousInBin)
         text = WithReason(text, L"The previous data file is in the Recycle Bin: nothing is lost.");
     return {text, TBoxKind::Warning};
+}
+
+TBoxText RestoreFailedBox(const std::wstring& copy, const std::wstring& dataFile, const std::wstring& reason,
+                          TPreviousFile previous)
+{
+    if (previous != TPreviousFile::DeletedForGood)
+        return RestoreFailedBox(copy, dataFile, reason, previous == TPreviousFile::InBin);
+    return {WithReason(WithReason(Lines({L"Restore failed.", L"", copy, ResultArrow(dataFile)}), reason),
+                       L"The previous data file was deleted for good; the stored copy is still where it was."),
+            TBoxKind::Warning};
+}
+
+TBoxText RestoreReplaceForGoodBox(const std::wstring& copy, const std::wstring& dataFile)
+{
+    return {Lines({L"The Recycle Bin cannot keep the current data file.", L"", copy, L"-> " + dataFile, L"",
+                   L"Replace it anyway? It will be deleted for good."}),
+            TBoxKind::RiskyQuestion};
+}
+
+std::wstring RestoreItemText(const std::wstring& copyName, const std::wstring& dateTime, const std::wstring& size)
+{
+    return copyName + L"\t" + dateTime + L"   " + size;
 }
 
 TBoxText RestoreCancelledBox(const std::wstring& copy, const std::wstring& dataFile)

@@ -29,8 +29,9 @@ std::wstring AboutText();
 // ---- The message boxes of Backup, Restore and Run ----
 namespace quillet {
 
-// How a box looks: information (OK), warning (OK), or the one question (warning, Yes and No, Yes default).
-enum class TBoxKind { Information, Warning, Question };
+// How a box looks: information (OK), warning (OK), the question before a restore (warning, Yes and
+// No, Yes default), or a question whose Yes loses a file for good (warning, Yes and No, No default).
+enum class TBoxKind { Information, Warning, Question, RiskyQuestion };
 struct TBoxText {
     std::wstring text;
     TBoxKind kind;
@@ -40,15 +41,28 @@ struct TBoxText {
 TBoxText BackupSucceededBox(const std::wstring& source, const std::wstring& copy);
 TBoxText BackupFailedBox(const std::wstring& source, const std::wstring& copy, const std::wstring& reason);
 TBoxText BackupCancelledBox(const std::wstring& source, const std::wstring& copy);
+// The data file has not changed since its newest copy, which is named.
+TBoxText BackupUnchangedBox(const std::wstring& source, const std::wstring& newestCopy);
 // Restore.
 TBoxText NothingToRestoreBox();
 TBoxText RestoreWithoutSourceBox();
 TBoxText StoredCopyMissingBox(const std::wstring& copy);
 TBoxText RestoreQuestionBox(const std::wstring& copy, const std::wstring& dataFile);
-TBoxText RestoreSucceededBox(const std::wstring& copy, const std::wstring& dataFile);
+// Where the data file that a restore replaced is now.
+enum class TPreviousFile { None, InBin, DeletedForGood };
+TBoxText RestoreSucceededBox(const std::wstring& copy, const std::wstring& dataFile,
+                             TPreviousFile previous = TPreviousFile::None);
 // previousInBin: the data file went to the Recycle Bin before the last step failed.
 TBoxText RestoreFailedBox(const std::wstring& copy, const std::wstring& dataFile, const std::wstring& reason,
                           bool previousInBin);
+TBoxText RestoreFailedBox(const std::wstring& copy, const std::wstring& dataFile, const std::wstring& reason,
+                          TPreviousFile previous);
+// Asked when the Recycle Bin cannot keep the data file that a restore would replace.
+TBoxText RestoreReplaceForGoodBox(const std::wstring& copy, const std::wstring& dataFile);
+
+// An item of the Restore list: the copy's name, then a tab, its last-write date and time and its
+// size (a menu shows the text after the tab right-aligned).
+std::wstring RestoreItemText(const std::wstring& copyName, const std::wstring& dateTime, const std::wstring& size);
 TBoxText RestoreCancelledBox(const std::wstring& copy, const std::wstring& dataFile);
 // Run: the short box when nothing was started, the long one with the shell's reason.
 TBoxText RunCannotExecuteBox(const std::wstring& program, const std::wstring& params);

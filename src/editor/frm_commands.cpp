@@ -43,6 +43,7 @@ public:
     }
     bool Step(ULONGLONG total, ULONGLONG done) override { return window_.Step(total, done); }
     bool Cancelled() const override { return window_.Cancelled(); }
+    void Close() override { window_.Close(); }
 
 private:
     TBusyCursor busy_;
@@ -86,6 +87,8 @@ int TfrmQuillet::ShowBox(const TBoxText& box)
         flags = MB_OK | MB_ICONWARNING;
     else if (box.kind == TBoxKind::Question)
         flags = MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON1;
+    else if (box.kind == TBoxKind::RiskyQuestion)
+        flags = MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2;
     return MessageBoxW(Handle(), box.text.c_str(), kAppTitle, flags);
 }
 
@@ -103,15 +106,17 @@ void TfrmQuillet::acRestoreExecute()
     restoreItems_.clear();
 
     TWindowUser user(*this);
-    std::vector<std::wstring> list = RestoreListCommand(Fields(), user);
+    std::vector<TRestoreItem> list = RestoreListCommand(Fields(), user);
     if (list.empty())
         return;
     const std::size_t most = kCommandRestoreLast - kCommandRestoreFirst + 1;
     if (list.size() > most)
         list.resize(most);
-    for (std::size_t i = 0; i < list.size(); ++i)
-        AppendMenuW(menu, MF_STRING, kCommandRestoreFirst + static_cast<UINT_PTR>(i), MenuText(list[i]).c_str());
-    restoreItems_ = std::move(list);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        AppendMenuW(menu, MF_STRING, kCommandRestoreFirst + static_cast<UINT_PTR>(i),
+                    MenuText(list[i].caption).c_str());
+        restoreItems_.push_back(list[i].path);
+    }
     // The menu opens at the button's lower-left corner while the button looks pressed; the chosen
     // item's command arrives after it has closed.
     Glow(TCtl::agbRestore)->DropDown();

@@ -3,6 +3,7 @@
 #include "backup/file_bck_utils.h"
 #include "launcher/launch_line.h"
 #include "shell/file_exists.h"
+#include "shell/path_parts.h"
 #include "shell/shell_execute.h"
 
 #include <windows.h>
@@ -57,8 +58,10 @@ void RunUnattended(const std::vector<std::wstring>& args)
         TBackupInProgress backup;
         const bool captured = backup.Capture(launch.BackupSource, launch.BackupCount, launch.BackupDest);
 
-        if (IsFolder(launch.StartupFolder))
-            SetCurrentDirectoryW(launch.StartupFolder.c_str());
+        // A bare drive is its root: "C:" alone would keep the folder last current on that drive.
+        const std::wstring startIn = FolderToMakeCurrent(launch.StartupFolder);
+        if (IsFolder(startIn))
+            SetCurrentDirectoryW(startIn.c_str());
 
         // The data file's state is safe once captured: the program need not wait for the flush, the
         // move into place and the rotation. No folder is passed: the program inherits the current

@@ -42,6 +42,13 @@ std::wstring WithFinalBackslash(const std::wstring& folder)
     return !folder.empty() && folder.back() == L'\\' ? folder : folder + L'\\';
 }
 
+std::wstring FolderToMakeCurrent(const std::wstring& folder)
+{
+    const bool bareDrive = folder.size() == 2 && folder[1] == L':' &&
+                           ((folder[0] >= L'A' && folder[0] <= L'Z') || (folder[0] >= L'a' && folder[0] <= L'z'));
+    return bareDrive ? folder + L'\\' : folder;
+}
+
 std::wstring FileExtension(const std::wstring& path)
 {
     const std::size_t dot = ExtensionStart(path);

@@ -13,6 +13,10 @@ std::wstring ParentFolder(const std::wstring& path);
 // The folder with one backslash at its end (an empty folder gives "\").
 std::wstring WithFinalBackslash(const std::wstring& folder);
 
+// The folder to make current for a startup folder: a bare drive ("C:") means that drive's root
+// ("C:\"), since "C:" alone keeps whatever folder was current on drive C. Everything else as it is.
+std::wstring FolderToMakeCurrent(const std::wstring& folder);
+
 // The text from the last full stop to the end, when no backslash or colon follows that full stop;
 // otherwise empty.
 std::wstring FileExtension(const std::wstring& path);

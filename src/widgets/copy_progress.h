@@ -20,6 +20,8 @@ public:
     virtual ~TCopySteps() = default;
     virtual bool Step(ULONGLONG total, ULONGLONG done) = 0;
     virtual bool Cancelled() const = 0;
+    // Takes the progress off the screen before the copy's owner asks something; a later Step may show it again.
+    virtual void Close() {}
 
     // CopyFileExW's progress routine; its data is a TCopySteps (a derived object passed through this
     // base). It answers PROGRESS_CANCEL once Step says so.
@@ -46,7 +48,7 @@ public:
     // The progress window; null while it is not shown.
     HWND Window() const { return dialog_; }
     // Closes the window and gives the owner back its input (also done by the destructor).
-    void Close();
+    void Close() override;
 
     // How long a copy runs before the window appears (500 ms); tests shorten it.
     static void SetShowDelay(DWORD milliseconds);

@@ -1,6 +1,7 @@
+#include "../file_fixture.h"
+#include "backup/staged_file.h"
 #include "backup/temp_name.h"
 #include "shell/cmdline.h"
-#include "../file_fixture.h"
 
 #include <windows.h>
 
@@ -264,7 +265,7 @@ TEST_F(Launch, ALaunchEndedInTheMiddleOfACopyLeavesNothingBehindForTheNext)
     ASSERT_TRUE(CreateDirectoryW(history.c_str(), nullptr));
     // Temporary files that are not leftovers: one whose owner still runs (this test), one that only
     // looks like ours.
-    const std::wstring running = TemporaryFileName(GetCurrentProcessId(), 7);
+    const std::wstring running = TemporaryFileName(ThisHostTag(), GetCurrentProcessId(), 7);
     WriteAll(history + L"\\" + running, "in progress");
     WriteAll(history + L"\\~qt-not-ours", "someone else's");
 
@@ -313,6 +314,32 @@ TEST_F(Launch, DefaultStartupFolderIsTheTargetsFolder)
     EXPECT_EQ(lstrcmpiW(got->folder.c_str(), apps_.c_str()), 0) << got->folder;
 }
 
+// Started from drive Z:, Wine reads "C:" as "C:\" anyway; the launch must start in another folder of
+// drive C for "C:" alone to keep that folder.
+TEST_F(Launch, AProgramInADrivesRootStartsInThatRoot)
+{
+    const std::wstring program = L"C:\\quillet-root-probe-" + std::to_wstring(GetCurrentProcessId()) + L".exe";
+    ASSERT_TRUE(CopyFileW(probe_.c_str(), program.c_str(), FALSE));
+    wchar_t windows[MAX_PATH] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    ASSERT_EQ(windows[0], L'C');
+    const std::wstring record = root_ + L"\\root.rec";
+    SetEnvironmentVariableW(L"QUILLET_PROBE_RECORD", record.c_str());
+    std::wstring commandLine = L"\"" + WinePath(QUILLET_EXE_PATH) + L"\" /OS " + program;
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, windows, &si, &pi));
+    CloseHandle(pi.hThread);
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
+    CloseHandle(pi.hProcess);
+    const auto got = AwaitRecord(record);
+    for (int i = 0; i < 100 && !DeleteFileW(program.c_str()); ++i)
+        Sleep(50);
+    ASSERT_TRUE(got) << "the program was not started";
+    EXPECT_EQ(got->folder, L"C:\\");
+}
+
 TEST_F(Launch, ProgramStartsWithoutBackupWhenTheDataFileIsMissingOrTheCopyFails)
 {
     const struct {
@@ -344,6 +371,7 @@ TEST_F(Launch, MissingTargetEndsQuietly)
               std::optional<DWORD>(0));
     // The backup still ran before the start was tried.
     EXPECT_TRUE(Exists(root_ + L"\\Data Dir\\__history\\books.db.~1~"));
+    WriteAll(data_, "ledger data, changed"); // an unchanged data file makes no copy
     EXPECT_EQ(RunQuillet(L"/OC2 \"/BS" + data_ + L"\" /BD", record), std::optional<DWORD>(0));
     EXPECT_TRUE(Exists(root_ + L"\\Data Dir\\__history\\books.db.~2~"));
     EXPECT_FALSE(Exists(record));

@@ -8,7 +8,9 @@
 namespace quillet {
 namespace {
 
-TEST(CopyNumberOfEntry, ReadsTheExtension)
+// Only "<data file name>.~N~" with N from 1 to 2147483647, written as the store writes it, is a copy;
+// every other name the "<name>.*" search finds is none (0 here).
+TEST(CopyNumberOf, OnlyExactCopyNamesCount)
 {
     const struct {
         std::wstring name;
@@ -16,21 +18,34 @@ TEST(CopyNumberOfEntry, ReadsTheExtension)
     } cases[] = {
         {L"books.db.~12~", 12},
         {L"books.db.~1~", 1},
+        {L"BOOKS.DB.~3~", 3}, // the file system ignores letter case
         {L"books.db.bak", 0},
         {L"books.db.~x~", 0},
-        {L"books.db.~-3~", -3},
+        {L"books.db.~-3~", 0},
+        {L"books.db.~+3~", 0},
+        {L"books.db.~0~", 0},
+        {L"books.db.~07~", 0},
         {L"books.db.~2147483647~", 2147483647},
         {L"books.db.~2147483648~", 0},
+        {L"books.db.~99999999999~", 0},
         {L"books.db.~~", 0},
         {L"books.db.~", 0},
-        {L"books", 0},
+        {L"books.db", 0},
         {L"books.db.", 0},
-        {L"a.~7x", 7},
-        // Only the first two characters and the last one are dropped, whatever they are.
-        {L"a.x42z", 42},
+        {L"books.db.txt", 0},
+        {L"books.db.~7x", 0},
+        {L"books.db.x42z", 0},
+        {L"books.db.~1~.~2~", 0},
+        {L"books.db.old.~4~", 0},
+        {L"books.~4~", 0},
+        {L"ebooks.db.~4~", 0},
+        {L"books.db.~ 4~", 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CopyNumberOfEntry(c.name), c.number) << c.name;
+        EXPECT_EQ(CopyNumberOf(c.name, L"books.db").value_or(0), c.number) << c.name;
+    // "books" and "books.db" share a folder: each has its own copies.
+    EXPECT_FALSE(CopyNumberOf(L"books.db.~4~", L"books").has_value());
+    EXPECT_EQ(CopyNumberOf(L"books.~4~", L"books"), 4);
 }
 
 TEST(CopyPaths, SimpleHistoryNumberedAndPattern)
@@ -47,32 +62,80 @@ TEST(CopyPaths, SimpleHistoryNumberedAndPattern)
     EXPECT_EQ(HistorySearchPattern(L"E:\\H\\", L"D:\\Ledger\\books.db"), L"E:\\H\\books.db.*");
 }
 
+std::vector<TCopyEntry> Entries(const std::vector<std::wstring>& names)
+{
+    std::vector<TCopyEntry> entries;
+    for (const auto& n : names)
+        entries.push_back({n});
+    return entries;
+}
+
+std::vector<std::int32_t> Numbers(const std::vector<TCopyEntry>& copies)
+{
+    std::vector<std::int32_t> numbers;
+    for (const auto& c : copies)
+        numbers.push_back(c.number);
+    return numbers;
+}
+
+TEST(NumberedCopies, OnlyCopiesNewestFirstByNumber)
+{
+    // In the order NTFS lists them: "~10~" before "~1~".
+    const auto copies = NumberedCopies(
+        Entries({L"b.~10~", L"b.~11~", L"b.~12~", L"b.~1~", L"b", L"b.bak", L"b.~2~", L"b.~x~", L"b.txt", L"b.~9~"}),
+        L"b");
+    EXPECT_EQ(Numbers(copies), (std::vector<std::int32_t>{12, 11, 10, 9, 2, 1}));
+    EXPECT_EQ(copies.front().name, L"b.~12~");
+}
+
 struct PlanCase {
     std::vector<std::wstring> entries;
     std::int32_t backupCount;
     std::int32_t newNumber; // 0: none
-    std::int32_t lowest;
-    bool rotate;
+    std::int32_t lowest;    // what rotation gives up once the new copy is in place; 0: nothing
 };
 
 TEST(NumberingPlan, NewNumberAndRotation)
 {
     const PlanCase cases[] = {
-        {{}, 8, 1, INT32_MAX, false},
-        {{L"b.~1~", L"b.~2~", L"b.~3~"}, 3, 4, 1, true},
-        {{L"b.~3~", L"b.~1~", L"b.~2~"}, 4, 4, 1, false},
-        {{L"b.~2~", L"b.~7~"}, 2, 8, 2, true},
-        {{L"b.bak", L"b.~1~", L"b.~2~"}, 2, 3, 0, true},
-        {{L"b.~2147483647~", L"b.~5~"}, 2, 0, 5, true},
+        {{}, 8, 1, 0},
+        {{L"b.~1~", L"b.~2~", L"b.~3~"}, 3, 4, 1},
+        {{L"b.~3~", L"b.~1~", L"b.~2~"}, 4, 4, 0},
+        {{L"b.~2~", L"b.~7~"}, 2, 8, 2},
+        // Names that are no copies neither number nor block the rotation.
+        {{L"b.bak", L"b.~1~", L"b.~2~"}, 2, 3, 1},
+        {{L"b", L"b.~x~", L"b.txt", L"b.~1~", L"b.~2~"}, 2, 3, 1},
+        {{L"b.~2147483647~", L"b.~5~"}, 2, 0, 0},
     };
     for (const auto& c : cases) {
-        TNumberingPlan plan;
-        for (const auto& e : c.entries)
-            plan.AddEntry(e);
-        EXPECT_EQ(plan.NewNumber().value_or(0), c.newNumber) << c.entries.size();
-        EXPECT_EQ(plan.Lowest(), c.lowest);
-        EXPECT_EQ(plan.RotationDue(c.backupCount), c.rotate);
+        SCOPED_TRACE(c.entries.size());
+        std::vector<TCopyEntry> copies = NumberedCopies(Entries(c.entries), L"b");
+        const auto number = NextCopyNumber(copies);
+        EXPECT_EQ(number.value_or(0), c.newNumber);
+        if (!number)
+            continue;
+        // Rotation counts the copies there once the new one is in place.
+        copies.push_back({L"b.~new~", *number});
+        const auto victim = RotationVictim(copies, *number, c.backupCount);
+        EXPECT_EQ(victim ? victim->number : 0, c.lowest);
     }
+}
+
+TEST(NumberingPlan, AFinishAfterAnotherLaunchTookTheNumber)
+{
+    // Capture chose 9; another launch put its 9 in place first: the next free number above both.
+    const auto copies = NumberedCopies(Entries({L"b.~7~", L"b.~8~", L"b.~9~"}), L"b");
+    EXPECT_EQ(NextCopyNumber(copies, 10), 10);
+    EXPECT_EQ(NextCopyNumber(NumberedCopies(Entries({L"b.~3~"}), L"b"), 10), 10);
+    EXPECT_EQ(NextCopyNumber(copies, 2), 10);
+
+    // Copies 1 to 9 and our 10 with a count of 8: the others are 9, one (the lowest) goes.
+    auto all = NumberedCopies(
+        Entries({L"b.~1~", L"b.~2~", L"b.~3~", L"b.~4~", L"b.~5~", L"b.~6~", L"b.~7~", L"b.~8~", L"b.~9~", L"b.~10~"}),
+        L"b");
+    EXPECT_EQ(RotationVictim(all, 10, 8)->number, 1);
+    // A copy newer than ours is never given up for it.
+    EXPECT_FALSE(RotationVictim(NumberedCopies(Entries({L"b.~5~", L"b.~6~"}), L"b"), 4, 1).has_value());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-#include "backup/file_bck_utils.h"
-#include "backup/temp_name.h"
 #include "../file_fixture.h"
+#include "backup/file_bck_utils.h"
+#include "backup/staged_file.h"
+#include "backup/temp_name.h"
 
 #include <windows.h>
 
@@ -74,11 +75,11 @@ TEST_F(BackupStore, NumberingAndRotation)
          {L".~2~", L".~3~", L".~4~", L".~5~", L".~6~", L".~7~", L".~8~", L".~9~"}},
         {"gaps", {L".~2~", L".~7~"}, 0, 2, {L".~7~", L".~8~"}},
         {"room left", {L".~1~", L".~2~"}, 0, 3, {L".~1~", L".~2~", L".~3~"}},
-        {".bak counts as number 0, so nothing is deleted",
+        {"a .bak is no copy: it neither counts nor blocks the rotation",
          {L".bak", L".~1~", L".~2~"},
          0,
          2,
-         {L".bak", L".~1~", L".~2~", L".~3~"}},
+         {L".bak", L".~2~", L".~3~"}},
         {"read-only lowest copy is rotated", {L".~1~", L".~2~"}, FILE_ATTRIBUTE_READONLY, 2, {L".~2~", L".~3~"}},
         {"hidden and system copies count",
          {L".~4~", L".~5~"},
@@ -129,7 +130,8 @@ TEST_F(BackupStore, ListingShowsHiddenAndReadOnlyCopiesAndTouchesNothing)
     EXPECT_TRUE(BackupFileEx(data_, copyPath, 1, L"", &list));
     EXPECT_EQ(copyPath, L"");
     std::sort(list.begin(), list.end());
-    EXPECT_EQ(list, (std::vector<std::wstring>{Copy(L".bak"), Copy(L".~1~"), Copy(L".~2~")}));
+    // The numbered list holds numbered copies only.
+    EXPECT_EQ(list, (std::vector<std::wstring>{Copy(L".~1~"), Copy(L".~2~")}));
     EXPECT_EQ(HistoryNames(), (std::vector<std::wstring>{L".bak", L".~1~", L".~2~"}));
 
     // Without copies: nothing listed, false, and no history folder is created.
@@ -225,13 +227,24 @@ TEST_F(BackupStore, SimpleCopyBesideTheDataFile)
 
 TEST_F(BackupStore, ReadOnlyDataFileNeverBlocksTheNextCopy)
 {
-    // The copies take the data file's attributes; the next backups must still rotate and refresh.
-    ASSERT_TRUE(SetFileAttributesW(data_.c_str(), FILE_ATTRIBUTE_READONLY));
-    for (int i = 0; i < 3; ++i)
+    // The copies take the data file's attributes; the next backups must still rotate and refresh. The
+    // data file changes before each backup (an unchanged one makes no copy).
+    int state = 0;
+    const auto change = [&] {
+        SetFileAttributesW(data_.c_str(), FILE_ATTRIBUTE_NORMAL);
+        WriteAll(data_, "state " + std::to_string(++state));
+        ASSERT_TRUE(SetFileAttributesW(data_.c_str(), FILE_ATTRIBUTE_READONLY));
+    };
+    for (int i = 0; i < 3; ++i) {
+        change();
         EXPECT_TRUE(BackupFile(data_, 2, L"")) << i;
+    }
     EXPECT_EQ(HistoryNames(), (std::vector<std::wstring>{L".~2~", L".~3~"}));
+    change();
     EXPECT_TRUE(BackupFile(data_, 0, L""));
+    change();
     EXPECT_TRUE(BackupFile(data_, 0, L""));
+    EXPECT_EQ(ReadAll(data_ + L".bak"), "state 5");
     SetFileAttributesW(data_.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -387,9 +400,10 @@ TEST_F(BackupStore, EveryBackupRemovesLeftoversOfEndedProcessesInItsReceivingFol
     std::uint32_t serial = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::wstring leftover = c.folder + L"\\" + TemporaryFileName(ended, serial++);
+        const std::wstring leftover = c.folder + L"\\" + TemporaryFileName(ThisHostTag(), ended, serial++);
         // This process still runs: its temporary file is in progress, never a leftover.
-        const std::wstring inProgress = c.folder + L"\\" + TemporaryFileName(GetCurrentProcessId(), 0x4000 + serial);
+        const std::wstring inProgress =
+            c.folder + L"\\" + TemporaryFileName(ThisHostTag(), GetCurrentProcessId(), 0x4000 + serial);
         WriteAll(leftover, "partial");
         WriteAll(inProgress, "in progress");
         std::wstring copyPath;

@@ -38,7 +38,8 @@ TEST_F(StagedFile, CopyFlushCommitReplacesTheTargetAndLeavesNothingElse)
     TStagedFile staged(target_);
     const std::wstring name = staged.TemporaryPath().substr(root_.size() + 1);
     EXPECT_EQ(staged.TemporaryPath(), root_ + L"\\" + name);
-    EXPECT_EQ(TemporaryFileOwner(name), GetCurrentProcessId());
+    EXPECT_EQ(TemporaryFileOwner(name),
+              (TTemporaryOwner{ThisHostTag(), static_cast<std::uint32_t>(GetCurrentProcessId())}));
 
     ASSERT_TRUE(staged.CopyFrom(source_));
     EXPECT_EQ(ReadAll(staged.TemporaryPath()), "new data");
@@ -162,10 +163,10 @@ TEST_F(StagedFile, LeftoversOfEndedProcessesOnlyAreRemoved)
     const DWORD ended = EndedProcessId();
     ASSERT_NE(ended, 0u);
 
-    const std::wstring deadTemp = TemporaryFileName(ended, 3);
-    const std::wstring deadReadOnly = TemporaryFileName(ended, 4);
-    const std::wstring runningTemp = TemporaryFileName(running.pi.dwProcessId, 0);
-    const std::wstring ownTemp = TemporaryFileName(GetCurrentProcessId(), 0x7777);
+    const std::wstring deadTemp = TemporaryFileName(ThisHostTag(), ended, 3);
+    const std::wstring deadReadOnly = TemporaryFileName(ThisHostTag(), ended, 4);
+    const std::wstring runningTemp = TemporaryFileName(ThisHostTag(), running.pi.dwProcessId, 0);
+    const std::wstring ownTemp = TemporaryFileName(ThisHostTag(), GetCurrentProcessId(), 0x7777);
     for (const auto& n : {deadTemp, deadReadOnly, runningTemp, ownTemp, std::wstring(L"~qtnotours.txt")})
         WriteAll(root_ + L"\\" + n, "partial");
     ASSERT_TRUE(SetFileAttributesW((root_ + L"\\" + deadReadOnly).c_str(), FILE_ATTRIBUTE_READONLY));

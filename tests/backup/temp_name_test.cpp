@@ -10,22 +10,23 @@ namespace {
 TEST(TemporaryFileName, ShortAndCarryingTheOwner)
 {
     const struct {
+        std::uint32_t host;
         std::uint32_t pid;
         std::uint32_t serial;
         std::wstring name;
     } cases[] = {
-        {0x1234, 5, L"~qt1234-5"},
-        {0, 0, L"~qt0-0"},
-        {0xFFFFFFFF, 0xFFFF, L"~qtffffffff-ffff"},
+        {0x0a0b0c0d, 0x1234, 5, L"~qt0a0b0c0d1234-5"},
+        {0, 0, 0, L"~qt000000000-0"},
+        {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFF, L"~qtffffffffffffffff-ffff"},
         // The serial wraps: a process never has 65,536 copies under way.
-        {0xABC, 0x10001, L"~qtabc-1"},
+        {0x12345678, 0xABC, 0x10001, L"~qt12345678abc-1"},
     };
     for (const auto& c : cases) {
-        const std::wstring name = TemporaryFileName(c.pid, c.serial);
+        const std::wstring name = TemporaryFileName(c.host, c.pid, c.serial);
         EXPECT_EQ(name, c.name);
-        EXPECT_LE(name.size(), 16u) << name;
+        EXPECT_LE(name.size(), 24u) << name;
         EXPECT_EQ(name.find(L'.'), std::wstring::npos) << name;
-        EXPECT_EQ(TemporaryFileOwner(name), c.pid) << name;
+        EXPECT_EQ(TemporaryFileOwner(name), (TTemporaryOwner{c.host, c.pid})) << name;
     }
 }
 
@@ -37,19 +38,31 @@ TEST(TemporaryFileOwner, OnlyOurOwnNames)
         L"~qt12",
         L"~qt-1",
         L"~qt12-",
-        L"~qt12-10000",     // serial of five digits
-        L"~qt012-1",        // a leading zero: never written
-        L"~qt12-01",
-        L"~qtABC-1",        // upper case: never written
-        L"~qt123456789-1",  // more than 32 bits
-        L"~qt12-1.tmp",
-        L"~qt1g-1",
+        L"~qt12-1",             // no host tag (written by earlier versions)
+        L"~qt0a0b0c0d-1",       // no process id
+        L"~qt0a0b0c0d12-10000", // serial of five digits
+        L"~qt0a0b0c0d012-1",    // a leading zero: never written
+        L"~qt0a0b0c0d12-01",
+        L"~qt0A0B0C0D12-1",        // upper case: never written
+        L"~qt0a0b0c0d123456789-1", // more than 32 bits
+        L"~qt0a0b0c0d12-1.tmp",
+        L"~qt0a0b0c0d1g-1",
         L"books.db.~1~",
         L"~quillet-12-3-4.tmp",
         L"x~qt12-1",
     };
     for (const wchar_t* name : others)
         EXPECT_FALSE(TemporaryFileOwner(name).has_value()) << name;
+}
+
+TEST(HostTag, TheComputerNameWithoutLetterCase)
+{
+    EXPECT_EQ(HostTag(L"LEDGER-PC"), HostTag(L"ledger-pc"));
+    EXPECT_NE(HostTag(L"LEDGER-PC"), HostTag(L"LEDGER-PC2"));
+    EXPECT_NE(HostTag(L"AB"), HostTag(L"BA"));
+    // FNV-1a over the UTF-16 code units, low byte first: one fixed value per name on every build.
+    EXPECT_EQ(HostTag(L""), 2166136261u);
+    EXPECT_EQ(HostTag(L"A"), 0x6AD58324u);
 }
 
 } // namespace

@@ -196,6 +196,15 @@ TEST_F(CommandsTest, BackupNowShowsOneBoxAfterTheCopy)
     }
 }
 
+// The paths the Restore list's items stand for, in order.
+std::vector<std::wstring> PathsOf(const std::vector<TRestoreItem>& items)
+{
+    std::vector<std::wstring> paths;
+    for (const TRestoreItem& item : items)
+        paths.push_back(item.path);
+    return paths;
+}
+
 TEST_F(CommandsTest, TheRestoreListTellsWhenThereIsNothing)
 {
     TRecordingUser user;
@@ -207,10 +216,10 @@ TEST_F(CommandsTest, TheRestoreListTellsWhenThereIsNothing)
     CreateDirectoryW((folder_ + L"__history").c_str(), nullptr);
     WriteAll(folder_ + L"__history\\books.db.~1~", "first");
     TRecordingUser simple;
-    EXPECT_EQ(RestoreListCommand(Fields(data_, L"", true), simple), std::vector<std::wstring>{data_ + L".bak"});
+    EXPECT_EQ(PathsOf(RestoreListCommand(Fields(data_, L"", true), simple)), std::vector<std::wstring>{data_ + L".bak"});
     EXPECT_TRUE(simple.log.empty());
     TRecordingUser numbered;
-    EXPECT_EQ(RestoreListCommand(Fields(data_, L"", false, 3), numbered),
+    EXPECT_EQ(PathsOf(RestoreListCommand(Fields(data_, L"", false, 3), numbered)),
               std::vector<std::wstring>{folder_ + L"__history\\books.db.~1~"});
     EXPECT_TRUE(numbered.log.empty());
 }
@@ -257,7 +266,7 @@ TEST_F(CommandsTest, TheRestoreAsksOnceThenCopiesThenTells)
          true,
          false,
          {Asked(RestoreQuestionBox(copy, data_)) + L" [current]", Progress(L"Restore", copy, data_) + L" [current]",
-          Told(RestoreSucceededBox(copy, data_)) + L" [stored]"},
+          Told(RestoreSucceededBox(copy, data_, TPreviousFile::InBin)) + L" [stored]"},
          "stored"},
         {L"a read-only data file is refused",
          data_,
@@ -265,7 +274,7 @@ TEST_F(CommandsTest, TheRestoreAsksOnceThenCopiesThenTells)
          true,
          true,
          {Asked(RestoreQuestionBox(copy, data_)) + L" [current]", Progress(L"Restore", copy, data_) + L" [current]",
-          Told(RestoreFailedBox(copy, data_, accessDenied, false)) + L" [current]"},
+          Told(RestoreFailedBox(copy, data_, accessDenied, TPreviousFile::None)) + L" [current]"},
          "current"},
     };
     for (const Row& row : rows) {

@@ -109,8 +109,9 @@ TEST_F(CommandTest, EveryBoxHasItsTextCaptionIconAndButtons)
              DropRestore(0);
              return std::vector<TSeenDialog>{script.Seen().back()};
          },
-         L"Restore was successfully finished." + nl + nl + bak + nl + L"->  " + data_, IDI_INFORMATION, {IDOK},
-         IDOK},
+         L"Restore was successfully finished." + nl + nl + bak + nl + L"->  " + data_ + nl + nl +
+             L"The previous data file is in the Recycle Bin.",
+         IDI_INFORMATION, {IDOK}, IDOK},
         {L"restore failed: read-only data file",
          [&] {
              WriteTextFile(data_, "read-only data");
@@ -186,7 +187,8 @@ TEST_F(CommandTest, BackupThenRestoreInEveryMode)
         EXPECT_EQ(ReadAll(folder_.Path(c.second)), "version 2");
         WriteTextFile(data_, "version 3");
 
-        // The list: what the store lists, each caption the path as it stands.
+        // The list: what the store lists, each item standing for its path and captioned with the copy's
+        // name, then after a tab its date and size (their text is tested with the Restore list's order).
         std::vector<std::wstring> expected;
         ListBackups(data_, expected, dest, c.count);
         const TMenuSeen menu = DropRestore(-1);
@@ -196,9 +198,9 @@ TEST_F(CommandTest, BackupThenRestoreInEveryMode)
         // A menu shows "&&" as one ampersand; a single one would underline the next letter instead.
         for (std::size_t i = 0; i < expected.size(); ++i) {
             std::wstring shown;
-            for (wchar_t ch : expected[i])
+            for (wchar_t ch : expected[i].substr(expected[i].find_last_of(L'\\') + 1))
                 shown += ch == L'&' ? std::wstring(L"&&") : std::wstring(1, ch);
-            EXPECT_EQ(menu.captions[i], shown) << "an ampersand shows as itself";
+            EXPECT_EQ(menu.captions[i].substr(0, shown.size() + 1), shown + L"\t") << "an ampersand shows as itself";
         }
         EXPECT_TRUE(menu.buttonDown);
         RECT button{};

@@ -183,6 +183,49 @@ TEST(EditorTexts, TheBoxesOfACancelledCopyAndOfAFailureAfterTheBin)
     }
 }
 
+// The boxes of the copy store's newer outcomes, and the Restore list's item text.
+TEST(EditorTexts, TheBoxesOfAnUnchangedDataFileAndOfWhereThePreviousFileIs)
+{
+    const std::wstring copy = L"C:\\h\\a.db.~2~", data = L"C:\\a.db", nl = L"\r\n";
+    struct Case {
+        TBoxText box;
+        std::wstring text;
+        TBoxKind kind;
+    };
+    const Case cases[] = {
+        {BackupUnchangedBox(data, copy),
+         L"Backup was not needed." + nl + nl + data + nl + L"->  " + copy + nl + nl +
+             L"The data file has not changed: the newest copy already holds this state.",
+         TBoxKind::Information},
+        {RestoreSucceededBox(copy, data, TPreviousFile::InBin),
+         L"Restore was successfully finished." + nl + nl + copy + nl + L"->  " + data + nl + nl +
+             L"The previous data file is in the Recycle Bin.",
+         TBoxKind::Information},
+        {RestoreSucceededBox(copy, data, TPreviousFile::DeletedForGood),
+         L"Restore was successfully finished." + nl + nl + copy + nl + L"->  " + data + nl + nl +
+             L"The previous data file was deleted for good: the Recycle Bin could not keep it.",
+         TBoxKind::Information},
+        {RestoreSucceededBox(copy, data, TPreviousFile::None),
+         L"Restore was successfully finished." + nl + nl + copy + nl + L"->  " + data, TBoxKind::Information},
+        {RestoreFailedBox(copy, data, L"Access is denied", TPreviousFile::DeletedForGood),
+         L"Restore failed." + nl + nl + copy + nl + L"->  " + data + nl + nl + L"Access is denied" + nl + nl +
+             L"The previous data file was deleted for good; the stored copy is still where it was.",
+         TBoxKind::Warning},
+        {RestoreFailedBox(copy, data, L"Access is denied", TPreviousFile::InBin),
+         RestoreFailedBox(copy, data, L"Access is denied", true).text, TBoxKind::Warning},
+        // Its Yes loses the file for good: No is the default button.
+        {RestoreReplaceForGoodBox(copy, data),
+         L"The Recycle Bin cannot keep the current data file." + nl + nl + copy + nl + L"-> " + data + nl + nl +
+             L"Replace it anyway? It will be deleted for good.",
+         TBoxKind::RiskyQuestion},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.box.text, c.text);
+        EXPECT_EQ(c.box.kind, c.kind);
+    }
+    EXPECT_EQ(RestoreItemText(L"a.db.~12~", L"3/4/2021 5:06 AM", L"3.00 MB"), L"a.db.~12~\t3/4/2021 5:06 AM   3.00 MB");
+}
+
 TEST(LinkPaths, LabelLocationAndExtension)
 {
     struct Case {

@@ -304,7 +304,7 @@ TEST_F(ProgressTest, ACancelledCopyChangesNothing)
     const std::wstring bak = data_ + L".bak";
     WriteTextFile(bak, "the stored copy");
     bool called = false;
-    const TRestoreResult result = RestoreStoredCopy(bak, data_, &CancelAtOnce, &called);
+    const TRestoreResult result = RestoreStoredCopy(bak, data_, nullptr, &CancelAtOnce, &called);
     if (!called)
         GTEST_SKIP() << "this system's CopyFileExW does not call the progress routine";
     EXPECT_EQ(result, TRestoreResult::Cancelled);

@@ -1,6 +1,7 @@
 // The settings file and the recent list between runs, in process under Wine on real files.
 #include "form_fixture.h"
 
+#include "backup/staged_file.h"
 #include "backup/temp_name.h"
 #include "settings/recent_settings.h"
 #include "shell/shell_folders.h"
@@ -335,8 +336,8 @@ TEST_F(SettingsTest, ACloseRemovesTemporaryFilesOfEndedProcessesFromTheSettingsF
 {
     WriteSettings("");
     // No process has an id this high on Windows or Wine (ids are multiples of four, far lower).
-    const std::wstring stale = folder_.Path(L"Quillet\\") + TemporaryFileName(0xFFFFFFF0u, 7);
-    const std::wstring ours = folder_.Path(L"Quillet\\") + TemporaryFileName(GetCurrentProcessId(), 0xFFFF);
+    const std::wstring stale = folder_.Path(L"Quillet\\") + TemporaryFileName(ThisHostTag(), 0xFFFFFFF0u, 7);
+    const std::wstring ours = folder_.Path(L"Quillet\\") + TemporaryFileName(ThisHostTag(), GetCurrentProcessId(), 0xFFFF);
     WriteTextFile(stale, "half a settings file");
     WriteTextFile(ours, "a file this process is still writing");
     Start();

@@ -41,6 +41,24 @@ TEST(PathParts, FinalBackslash)
     EXPECT_EQ(WithFinalBackslash(L""), L"\\");
 }
 
+TEST(PathParts, ABareDriveAsStartupFolderIsItsRoot)
+{
+    const struct {
+        std::wstring folder, current;
+    } cases[] = {
+        {L"C:", L"C:\\"},
+        {L"z:", L"z:\\"},
+        {L"C:\\", L"C:\\"},
+        {L"C:\\Apps", L"C:\\Apps"},
+        {L"C:Apps", L"C:Apps"},
+        {L"1:", L"1:"},
+        {L"\\\\srv\\share", L"\\\\srv\\share"},
+        {L"", L""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FolderToMakeCurrent(c.folder), c.current) << c.folder;
+}
+
 TEST(PathParts, ExtensionIsTheLastDotOfTheFileName)
 {
     const struct {

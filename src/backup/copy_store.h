@@ -1,0 +1,82 @@
+#pragma once
+// The copy store: the copies of one data file in one place (the simple .bak, or numbered copies in a
+// history folder), and everything done to them: listing, capture, finish with rotation, and the
+// question whether the data file is unchanged since its newest copy. Windows only; the rules
+// (names, numbers, rotation) are portable, in backup_plan.h.
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quillet {
+
+class TStagedFile;
+
+// Creates a folder with every missing parent. Relative paths are taken from the current folder.
+bool ForceFolders(std::wstring folder);
+
+// One stored copy as the listing found it.
+struct TStoredCopy {
+    std::wstring path;       // named from the store's data file and destination, as the caller gave them
+    std::int32_t number = 0; // 0 for the simple copy
+    std::uint64_t size = 0;
+    FILETIME lastWrite{}; // UTC
+};
+
+enum class TBackupOutcome {
+    Written,   // a new copy is in place
+    Unchanged, // the newest copy already holds the data file's bytes: nothing written, nothing rotated
+    Failed,    // the thread's last error says why; nothing was given up
+};
+
+// One backup is Capture then Finish, so that the unattended launch can hand the program to the shell
+// in between. Capture makes every path absolute, so the current folder may change between the steps.
+// A capture that is never finished removes its temporary file.
+class TCopyStore {
+public:
+    // backupCount 0 or less: the simple copy; 1 or more: numbered copies, rotated at that count.
+    TCopyStore(std::wstring dataFile, std::wstring dest, int backupCount);
+    ~TCopyStore();
+    TCopyStore(const TCopyStore&) = delete;
+    TCopyStore& operator=(const TCopyStore&) = delete;
+
+    // The stored copies, newest first: the numbered copies by number, or the simple copy. Only exact
+    // copy names count. Touches no file; a missing data file lists nothing.
+    std::vector<TStoredCopy> List() const;
+
+    // Copies the data file whole under a temporary name in the receiving folder, unless the newest
+    // copy holds the same bytes already (same size and last-write time, then compared byte for byte).
+    // progress/progressData go to the copy (and see the comparison's chunks): a routine that cancels
+    // fails it with ERROR_REQUEST_ABORTED. False, with the failing step's last error, when nothing was
+    // captured.
+    bool Capture(LPPROGRESS_ROUTINE progress = nullptr, void* progressData = nullptr);
+    // Flushes the captured copy and puts it in place under a name that does not exist yet (the next
+    // free number when another launch took its number meanwhile; the simple copy replaces the .bak),
+    // and only then rotates, counting the copies really there. False, with the failing step's last
+    // error, when the copy did not go in place; nothing is rotated out then. Unchanged: true at once.
+    bool Finish();
+    // Capture and Finish.
+    TBackupOutcome Backup(LPPROGRESS_ROUTINE progress = nullptr, void* progressData = nullptr);
+
+    // After Capture: the data file equals the newest copy, and CopyPath names that copy.
+    bool Unchanged() const { return unchanged_; }
+    // The copy written, tried or found unchanged, named from the caller's data file and destination;
+    // empty when no copy was tried.
+    const std::wstring& CopyPath() const { return copyPath_; }
+
+private:
+    bool Numbered() const { return backupCount_ > 0; }
+    void Rotate();
+
+    std::wstring dataFile_, dest_;
+    int backupCount_;
+    std::wstring absData_, absFolder_; // fixed by Capture
+    std::unique_ptr<TStagedFile> staged_;
+    std::int32_t number_ = 0;
+    bool unchanged_ = false;
+    std::wstring copyPath_;
+};
+
+} // namespace quillet

@@ -1,0 +1,314 @@
+#include "backup/copy_store.h"
+
+#include "backup/backup_plan.h"
+#include "backup/staged_file.h"
+#include "shell/file_exists.h"
+#include "shell/path_parts.h"
+
+#include <cstring>
+
+namespace quillet {
+
+bool ForceFolders(std::wstring folder)
+{
+    while (folder.size() > 1 && folder.back() == L'\\')
+        folder.pop_back();
+    if (folder.empty())
+        return false;
+    if (IsFolder(folder))
+        return true;
+    const std::wstring parent = ParentFolder(folder);
+    if (!parent.empty()) {
+        // A drive ("C:") or a share root ("\\server\share") is never created.
+        const bool isRoot = parent.size() == 2 && parent[1] == L':';
+        if (!isRoot && parent != folder && !IsFolder(parent))
+            ForceFolders(parent);
+    }
+    return CreateDirectoryW(folder.c_str(), nullptr) || IsFolder(folder);
+}
+
+namespace {
+
+// How often a finished copy looks for a free number before it gives up; each try follows a name that
+// another launch took in the meantime.
+constexpr int kPlaceAttempts = 1000;
+// How often rotation counts again when the copy it chose was rotated out by another launch meanwhile.
+constexpr int kRotateAttempts = 3;
+constexpr DWORD kCompareChunk = 1 << 20;
+
+std::uint64_t Ticks(const FILETIME& time)
+{
+    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+FILETIME FileTimeOf(std::uint64_t ticks)
+{
+    return {static_cast<DWORD>(ticks & 0xFFFFFFFF), static_cast<DWORD>(ticks >> 32)};
+}
+
+std::uint64_t SizeOf(DWORD high, DWORD low)
+{
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
+// Every file (not folder) that the "<name>.*" search finds in the folder; read-only, hidden and
+// system ones included.
+std::vector<TCopyEntry> SearchFolder(const std::wstring& folder, const std::wstring& dataFile)
+{
+    std::vector<TCopyEntry> found;
+    WIN32_FIND_DATAW data;
+    const HANDLE search = FindFirstFileExW(HistorySearchPattern(folder, dataFile).c_str(), FindExInfoBasic, &data,
+                                           FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE)
+        return found;
+    do {
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            continue;
+        found.push_back(
+            {data.cFileName, 0, SizeOf(data.nFileSizeHigh, data.nFileSizeLow), Ticks(data.ftLastWriteTime)});
+    } while (FindNextFileW(search, &data));
+    FindClose(search);
+    return found;
+}
+
+std::vector<TCopyEntry> CopiesIn(const std::wstring& folder, const std::wstring& dataFile)
+{
+    return NumberedCopies(SearchFolder(folder, dataFile), ExtractFileName(dataFile));
+}
+
+// The file's size and last-write time; none when it is no file.
+std::optional<TCopyEntry> FileFacts(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::nullopt;
+    return TCopyEntry{ExtractFileName(path), 0, SizeOf(data.nFileSizeHigh, data.nFileSizeLow),
+                      Ticks(data.ftLastWriteTime)};
+}
+
+class TReadHandle {
+public:
+    explicit TReadHandle(const std::wstring& path)
+        : h_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr))
+    {
+    }
+    ~TReadHandle()
+    {
+        if (h_ != INVALID_HANDLE_VALUE)
+            CloseHandle(h_);
+    }
+    TReadHandle(const TReadHandle&) = delete;
+    TReadHandle& operator=(const TReadHandle&) = delete;
+    HANDLE Get() const { return h_; }
+    bool Valid() const { return h_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE h_;
+};
+
+enum class TSameness { Same, Different, Cancelled };
+
+// Reads both files to the end and compares them; the progress routine sees each chunk. A file that
+// cannot be read counts as different: the copy that follows reports the reason.
+TSameness CompareBytes(const std::wstring& a, const std::wstring& b, std::uint64_t size, LPPROGRESS_ROUTINE progress,
+                       void* progressData)
+{
+    TReadHandle fa(a), fb(b);
+    if (!fa.Valid() || !fb.Valid())
+        return TSameness::Different;
+    std::vector<char> ba(kCompareChunk), bb(kCompareChunk);
+    std::uint64_t done = 0;
+    for (;;) {
+        DWORD ga = 0, gb = 0;
+        if (!ReadFile(fa.Get(), ba.data(), kCompareChunk, &ga, nullptr) ||
+            !ReadFile(fb.Get(), bb.data(), kCompareChunk, &gb, nullptr))
+            return TSameness::Different;
+        if (ga != gb || std::memcmp(ba.data(), bb.data(), ga) != 0)
+            return TSameness::Different;
+        if (ga == 0)
+            return done == size ? TSameness::Same : TSameness::Different;
+        done += ga;
+        if (progress) {
+            LARGE_INTEGER total, transferred;
+            total.QuadPart = static_cast<LONGLONG>(size);
+            transferred.QuadPart = static_cast<LONGLONG>(done);
+            if (progress(total, transferred, total, transferred, 1, CALLBACK_CHUNK_FINISHED, fa.Get(), fb.Get(),
+                         progressData) == PROGRESS_CANCEL)
+                return TSameness::Cancelled;
+        }
+    }
+}
+
+} // namespace
+
+TCopyStore::TCopyStore(std::wstring dataFile, std::wstring dest, int backupCount)
+    : dataFile_(std::move(dataFile)), dest_(std::move(dest)), backupCount_(backupCount)
+{
+}
+
+TCopyStore::~TCopyStore() = default;
+
+std::vector<TStoredCopy> TCopyStore::List() const
+{
+    std::vector<TStoredCopy> list;
+    if (!IsFile(dataFile_))
+        return list;
+    if (!Numbered()) {
+        const std::wstring path = SimpleCopyPath(dataFile_, dest_);
+        if (const auto facts = FileFacts(path))
+            list.push_back({path, 0, facts->size, FileTimeOf(facts->lastWrite)});
+        return list;
+    }
+    const std::wstring history = HistoryFolder(dataFile_, dest_);
+    for (const TCopyEntry& copy : CopiesIn(history, dataFile_))
+        list.push_back({history + copy.name, copy.number, copy.size, FileTimeOf(copy.lastWrite)});
+    return list;
+}
+
+bool TCopyStore::Capture(LPPROGRESS_ROUTINE progress, void* progressData)
+{
+    staged_.reset();
+    copyPath_.clear();
+    unchanged_ = false;
+    number_ = 0;
+    if (!IsFile(dataFile_)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    // Absolute from here on: the launcher changes the current folder before Finish.
+    absData_ = AbsolutePath(dataFile_);
+    std::wstring absTarget;
+    std::optional<TCopyEntry> newest;
+    std::optional<std::int32_t> number;
+    if (!Numbered()) {
+        copyPath_ = SimpleCopyPath(dataFile_, dest_);
+        if (!dest_.empty())
+            ForceFolders(dest_);
+        absTarget = AbsolutePath(copyPath_);
+        absFolder_ = ExtractFilePath(absTarget);
+        newest = FileFacts(absTarget);
+    } else {
+        const std::wstring history = HistoryFolder(dataFile_, dest_);
+        ForceFolders(history);
+        absFolder_ = WithFinalBackslash(AbsolutePath(history));
+        const std::vector<TCopyEntry> copies = CopiesIn(absFolder_, absData_);
+        if (!copies.empty())
+            newest = copies.front();
+        number = NextCopyNumber(copies);
+    }
+
+    // A data file that still holds its newest copy's bytes makes no copy: eight starts without a
+    // change must not push eight older states out of the history.
+    const auto data = FileFacts(absData_);
+    if (newest && data && newest->size == data->size && newest->lastWrite == data->lastWrite) {
+        const std::wstring found = absFolder_ + newest->name;
+        switch (CompareBytes(absData_, found, data->size, progress, progressData)) {
+        case TSameness::Same:
+            unchanged_ = true;
+            copyPath_ = Numbered() ? HistoryFolder(dataFile_, dest_) + newest->name : copyPath_;
+            SetLastError(ERROR_SUCCESS);
+            return true;
+        case TSameness::Cancelled:
+            SetLastError(ERROR_REQUEST_ABORTED);
+            return false;
+        case TSameness::Different:
+            break;
+        }
+    }
+
+    if (Numbered()) {
+        if (!number) {
+            // Every number above the highest copy is taken: writing would overwrite an older copy.
+            SetLastError(ERROR_ARITHMETIC_OVERFLOW);
+            return false;
+        }
+        number_ = *number;
+        copyPath_ = NumberedCopyPath(HistoryFolder(dataFile_, dest_), dataFile_, number_);
+        absTarget = NumberedCopyPath(absFolder_, absData_, number_);
+    }
+    // Writing the copy first removes the temporary files that launches of this machine ended in the
+    // middle of their copy left here; one whose process still runs is never touched.
+    staged_ = std::make_unique<TStagedFile>(absTarget);
+    if (!staged_->CopyFrom(absData_, progress, progressData)) {
+        staged_.reset(); // keeps the copy's error
+        return false;
+    }
+    return true;
+}
+
+bool TCopyStore::Finish()
+{
+    if (unchanged_) {
+        SetLastError(ERROR_SUCCESS);
+        return true;
+    }
+    if (!staged_) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    // The new copy is on disk before it goes in place, and in place before the rotation gives up the
+    // lowest: a failed or interrupted step never costs an old copy.
+    if (!staged_->Flush()) {
+        staged_.reset(); // keeps the flush's error
+        return false;
+    }
+    if (!Numbered()) {
+        const bool inPlace = staged_->Commit();
+        staged_.reset();
+        if (!inPlace)
+            return false;
+        SetLastError(ERROR_SUCCESS);
+        return true;
+    }
+    // A copy never replaces another: when a launch started at the same time took this number, the
+    // next free one is taken.
+    for (int attempt = 1;; ++attempt) {
+        if (staged_->PlaceAsNew(NumberedCopyPath(absFolder_, absData_, number_)))
+            break;
+        const DWORD error = GetLastError();
+        const bool taken = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+        if (!taken || attempt >= kPlaceAttempts) {
+            staged_.reset(); // keeps the move's error
+            SetLastError(error);
+            return false;
+        }
+        const auto next = NextCopyNumber(CopiesIn(absFolder_, absData_), number_ + 1);
+        if (!next) {
+            staged_.reset();
+            SetLastError(ERROR_ARITHMETIC_OVERFLOW);
+            return false;
+        }
+        number_ = *next;
+        copyPath_ = NumberedCopyPath(HistoryFolder(dataFile_, dest_), dataFile_, number_);
+    }
+    staged_.reset();
+    Rotate();
+    // The result is the copy's; the deletion must not leave its error code behind.
+    SetLastError(ERROR_SUCCESS);
+    return true;
+}
+
+void TCopyStore::Rotate()
+{
+    // Counted again now that the copy is in place: what is really there, including copies that other
+    // launches put in place meanwhile.
+    for (int attempt = 0; attempt < kRotateAttempts; ++attempt) {
+        const auto victim = RotationVictim(CopiesIn(absFolder_, absData_), number_, backupCount_);
+        if (!victim)
+            return;
+        if (DeleteFileForce(absFolder_ + victim->name) || GetLastError() != ERROR_FILE_NOT_FOUND)
+            return;
+        // Another launch rotated that copy out first: count again.
+    }
+}
+
+TBackupOutcome TCopyStore::Backup(LPPROGRESS_ROUTINE progress, void* progressData)
+{
+    if (!Capture(progress, progressData) || !Finish())
+        return TBackupOutcome::Failed;
+    return unchanged_ ? TBackupOutcome::Unchanged : TBackupOutcome::Written;
+}
+
+} // namespace quillet

@@ -1,0 +1,119 @@
+// The restore's handling of the replaced data file, with a stand-in for the shell's Recycle Bin.
+#include "../file_fixture.h"
+#include "backup/restore_file.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quillet {
+namespace {
+
+// A Recycle Bin that answers as told; it takes the file away (into its own folder) when it says so.
+class TFakeBin final : public TRecycleBin {
+public:
+    TFakeBin(TBinOutcome outcome, std::wstring keepIn) : outcome_(outcome), keepIn_(std::move(keepIn)) {}
+    TBinOutcome Recycle(const std::wstring& path) override
+    {
+        offered.push_back(path);
+        if (outcome_ == TBinOutcome::Refused)
+            SetLastError(ERROR_SHARING_VIOLATION);
+        if (outcome_ == TBinOutcome::InBin)
+            MoveFileW(path.c_str(), (keepIn_ + L"\\kept").c_str());
+        else if (outcome_ == TBinOutcome::DeletedForGood)
+            DeleteFileW(path.c_str());
+        return outcome_;
+    }
+    std::vector<std::wstring> offered;
+
+private:
+    TBinOutcome outcome_;
+    std::wstring keepIn_;
+};
+
+class Restore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        root_ = std::wstring(temp) + UniqueName(L"quillet-rst-");
+        bin_ = root_ + L"-bin";
+        ASSERT_TRUE(CreateDirectoryW(root_.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(bin_.c_str(), nullptr));
+        data_ = root_ + L"\\books.db";
+        copy_ = root_ + L"\\books.db.bak";
+        WriteAll(data_, "the current data");
+        WriteAll(copy_, "the stored copy");
+    }
+    void TearDown() override
+    {
+        RemoveTree(root_);
+        RemoveTree(bin_);
+    }
+    std::wstring root_, bin_, data_, copy_;
+};
+
+TEST_F(Restore, TheReplacedDataFileIsKeptByTheBinOrLostOnlyWhenTheUserAgrees)
+{
+    struct Case {
+        const char* what;
+        TBinOutcome bin;
+        int answer; // -1: no question passed; else IDYES/IDNO
+        TRestoreResult result;
+        bool asked;
+        std::string dataAfter;
+        std::string inBin; // empty: nothing there
+    };
+    const Case cases[] = {
+        {"the bin takes it", TBinOutcome::InBin, IDNO, TRestoreResult::Restored, false, "the stored copy",
+         "the current data"},
+        {"no bin here, the user says No", TBinOutcome::NotTaken, IDNO, TRestoreResult::Cancelled, true,
+         "the current data", ""},
+        {"no bin here, the user says Yes", TBinOutcome::NotTaken, IDYES, TRestoreResult::RestoredPreviousGone, true,
+         "the stored copy", ""},
+        {"no bin here and nobody to ask", TBinOutcome::NotTaken, -1, TRestoreResult::Cancelled, false,
+         "the current data", ""},
+        {"the bin refuses a file in use", TBinOutcome::Refused, IDYES, TRestoreResult::Failed, false,
+         "the current data", ""},
+        {"the shell's own warning answered No", TBinOutcome::KeptByUser, IDYES, TRestoreResult::Cancelled, false,
+         "the current data", ""},
+        {"the shell's own warning answered Yes", TBinOutcome::DeletedForGood, IDNO,
+         TRestoreResult::RestoredPreviousGone, false, "the stored copy", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteAll(data_, "the current data");
+        DeleteFileW((bin_ + L"\\kept").c_str());
+        TFakeBin bin(c.bin, bin_);
+        std::vector<std::wstring> asked;
+        TReplaceForGoodQuestion question = [&](const std::wstring& dataFile) {
+            asked.push_back(dataFile);
+            return c.answer == IDYES;
+        };
+        const TRestoreResult result =
+            RestoreStoredCopy(copy_, data_, c.answer < 0 ? nullptr : question, nullptr, nullptr, bin);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(bin.offered, std::vector<std::wstring>{data_});
+        EXPECT_EQ(asked, c.asked ? std::vector<std::wstring>{data_} : std::vector<std::wstring>{});
+        EXPECT_EQ(ReadAll(data_), c.dataAfter);
+        EXPECT_EQ(ReadAll(bin_ + L"\\kept"), c.inBin.empty() ? "<missing>" : c.inBin);
+        // Nothing of the restore's own is left beside the data file.
+        EXPECT_EQ(Names(root_), (std::vector<std::wstring>{L"books.db", L"books.db.bak"}));
+    }
+}
+
+TEST_F(Restore, WithoutADataFileNothingIsOfferedToTheBin)
+{
+    ASSERT_TRUE(DeleteFileW(data_.c_str()));
+    TFakeBin bin(TBinOutcome::NotTaken, bin_);
+    EXPECT_EQ(RestoreStoredCopy(copy_, data_, nullptr, nullptr, nullptr, bin), TRestoreResult::RestoredNoPrevious);
+    EXPECT_TRUE(bin.offered.empty());
+    EXPECT_EQ(ReadAll(data_), "the stored copy");
+}
+
+} // namespace
+} // namespace quillet
