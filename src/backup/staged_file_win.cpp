@@ -1,5 +1,6 @@
 #include "backup/staged_file.h"
 
+#include "backup/retry_win.h"
 #include "backup/temp_name.h"
 #include "shell/path_parts.h"
 
@@ -126,7 +127,7 @@ std::wstring AbsolutePath(const std::wstring& path)
 bool DeleteFileForce(const std::wstring& path)
 {
     TAttributeClearance clearance(path);
-    if (DeleteFileW(path.c_str()))
+    if (RetryWhileShared([&path] { return DeleteFileW(path.c_str()) != FALSE; }))
         return true;
     const DWORD error = GetLastError();
     clearance.Restore();
@@ -166,7 +167,7 @@ bool TStagedFile::CopyFrom(const std::wstring& source, LPPROGRESS_ROUTINE progre
     RemoveLeftovers(ExtractFilePath(target_));
     // A leftover of an ended process that had this id and serial is ours to replace.
     Discard();
-    if (!CopyFileExW(source.c_str(), temp_.c_str(), progress, data, nullptr, 0))
+    if (!RetryWhileShared([&] { return CopyFileExW(source.c_str(), temp_.c_str(), progress, data, nullptr, 0); }))
         return Fail();
     written_ = true;
     return true;
@@ -204,7 +205,9 @@ bool TStagedFile::Commit()
         return Fail();
     }
     TAttributeClearance clearance(target_);
-    if (!MoveFileExW(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!RetryWhileShared([this] {
+            return MoveFileExW(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        })) {
         const DWORD error = GetLastError();
         clearance.Restore();
         SetLastError(error);
