@@ -169,12 +169,14 @@ TEST(JournalTrim, PastTheLimitTheOldestHalfGoesInWholeLines)
         text += "line " + std::to_string(1000 + i) + "\r\n"; // 11 bytes each
     const auto kept = TrimmedJournal(text, 1000);
     ASSERT_TRUE(kept);
-    // 1100 bytes: the half ends inside line 50 (bytes 550..560), which goes with it.
+    // 1100 bytes: the second half begins with line 50.
     EXPECT_EQ(kept->substr(0, 11), "line 1050\r\n");
     EXPECT_EQ(kept->size(), 50u * 11);
     EXPECT_EQ(text.substr(text.size() - kept->size()), *kept);
 
-    // A half that ends right at a line's end keeps the next line whole.
+    // A half that ends inside a line drops the rest of that line; one that ends at a line's end keeps
+    // the next line whole.
+    EXPECT_EQ(TrimmedJournal("aaaaaaaa\nbb\ncc\n", 10), std::optional<std::string>("bb\ncc\n"));
     const std::string even = "aaaa\nbbbb\ncccc\ndddd\n"; // 20 bytes, half at 10
     EXPECT_EQ(TrimmedJournal(even, 19), std::optional<std::string>("cccc\ndddd\n"));
     // One line past the limit and no end of line after the half: nothing whole stays.
