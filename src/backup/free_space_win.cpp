@@ -2,6 +2,7 @@
 
 #include "backup/free_space.h"
 #include "shell/file_exists.h"
+#include "shell/long_path_win.h"
 #include "shell/path_parts.h"
 
 #include <windows.h>
@@ -11,7 +12,7 @@ namespace quillet {
 bool RoomForCopy(const std::wstring& dataFile, const std::wstring& receivingFolder)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(dataFile.c_str(), GetFileExInfoStandard, &data))
+    if (!GetFileAttributesExW(FileCallPath(dataFile).c_str(), GetFileExInfoStandard, &data))
         return true;
     const std::uint64_t size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 
@@ -26,7 +27,7 @@ bool RoomForCopy(const std::wstring& dataFile, const std::wstring& receivingFold
         folder = parent.empty() ? L"." : parent;
     }
     ULARGE_INTEGER freeToCaller, total;
-    if (!GetDiskFreeSpaceExW(WithFinalBackslash(folder).c_str(), &freeToCaller, &total, nullptr))
+    if (!GetDiskFreeSpaceExW(FileCallPath(WithFinalBackslash(folder)).c_str(), &freeToCaller, &total, nullptr))
         return true;
     const bool room = CopyLeavesReserve(size, freeToCaller.QuadPart, total.QuadPart);
     SetLastError(ERROR_SUCCESS);

@@ -2,6 +2,7 @@
 
 #include "backup/retry_win.h"
 #include "backup/temp_name.h"
+#include "shell/long_path_win.h"
 #include "shell/path_parts.h"
 
 #include <atomic>
@@ -18,10 +19,10 @@ class TAttributeClearance {
 public:
     explicit TAttributeClearance(const std::wstring& path) : path_(path)
     {
-        const DWORD attr = GetFileAttributesW(path.c_str());
+        const DWORD attr = GetFileAttributesW(FileCallPath(path).c_str());
         if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_DIRECTORY) || !(attr & kBlockingAttributes))
             return;
-        if (SetFileAttributesW(path.c_str(), attr & ~kBlockingAttributes))
+        if (SetFileAttributesW(FileCallPath(path).c_str(), attr & ~kBlockingAttributes))
             old_ = attr;
     }
     TAttributeClearance(const TAttributeClearance&) = delete;
@@ -30,7 +31,7 @@ public:
     void Restore()
     {
         if (old_ != INVALID_FILE_ATTRIBUTES)
-            SetFileAttributesW(path_.c_str(), old_);
+            SetFileAttributesW(FileCallPath(path_).c_str(), old_);
         old_ = INVALID_FILE_ATTRIBUTES;
     }
 
@@ -81,7 +82,7 @@ bool ProcessHasEnded(DWORD processId)
 bool WriteWhole(const std::wstring& path, const void* bytes, std::size_t size)
 {
     TFileHandle file(
-        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        CreateFileW(FileCallPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid())
         return false;
     const auto* at = static_cast<const char*>(bytes);
@@ -102,7 +103,7 @@ bool WriteWhole(const std::wstring& path, const void* bytes, std::size_t size)
 
 bool FlushWhole(const std::wstring& path)
 {
-    TFileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    TFileHandle file(CreateFileW(FileCallPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     return file.Valid() && FlushFileBuffers(file.Get()) && file.Close();
 }
@@ -127,7 +128,7 @@ std::wstring AbsolutePath(const std::wstring& path)
 bool DeleteFileForce(const std::wstring& path)
 {
     TAttributeClearance clearance(path);
-    if (RetryWhileShared([&path] { return DeleteFileW(path.c_str()) != FALSE; }))
+    if (RetryWhileShared([&path] { return DeleteFileW(FileCallPath(path).c_str()) != FALSE; }))
         return true;
     const DWORD error = GetLastError();
     clearance.Restore();
@@ -156,7 +157,7 @@ void TStagedFile::Discard()
 {
     const DWORD error = GetLastError();
     // Also after a failed write: a full disk leaves the partial file behind.
-    if (GetFileAttributesW(temp_.c_str()) != INVALID_FILE_ATTRIBUTES)
+    if (GetFileAttributesW(FileCallPath(temp_).c_str()) != INVALID_FILE_ATTRIBUTES)
         DeleteFileForce(temp_);
     written_ = false;
     SetLastError(error);
@@ -167,7 +168,9 @@ bool TStagedFile::CopyFrom(const std::wstring& source, LPPROGRESS_ROUTINE progre
     RemoveLeftovers(ExtractFilePath(target_));
     // A leftover of an ended process that had this id and serial is ours to replace.
     Discard();
-    if (!RetryWhileShared([&] { return CopyFileExW(source.c_str(), temp_.c_str(), progress, data, nullptr, 0); }))
+    if (!RetryWhileShared([&] {
+            return CopyFileExW(FileCallPath(source).c_str(), FileCallPath(temp_).c_str(), progress, data, nullptr, 0);
+        }))
         return Fail();
     written_ = true;
     return true;
@@ -206,7 +209,8 @@ bool TStagedFile::Commit()
     }
     TAttributeClearance clearance(target_);
     if (!RetryWhileShared([this] {
-            return MoveFileExW(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+            return MoveFileExW(FileCallPath(temp_).c_str(), FileCallPath(target_).c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
         })) {
         const DWORD error = GetLastError();
         clearance.Restore();
@@ -225,7 +229,7 @@ void RemoveLeftovers(const std::wstring& folder)
     if (!base.empty() && base.back() != L'\\' && base.back() != L':')
         base += L'\\';
     WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW((base + kTemporaryFilePattern).c_str(), &found);
+    const HANDLE search = FindFirstFileW(FileCallPath(base + kTemporaryFilePattern).c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
         do {
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)

@@ -9,6 +9,7 @@
 #include "launcher/launch_line.h"
 #include "launcher/launch_notice_win.h"
 #include "shell/file_exists.h"
+#include "shell/long_path_win.h"
 #include "shell/path_parts.h"
 #include "shell/shell_execute.h"
 
@@ -89,7 +90,7 @@ std::optional<TStoredCopy> NewestCopy(const std::wstring& dataFile, int backupCo
         }
     }
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (newest.empty() || !GetFileAttributesExW(newest.c_str(), GetFileExInfoStandard, &data))
+    if (newest.empty() || !GetFileAttributesExW(FileCallPath(newest).c_str(), GetFileExInfoStandard, &data))
         return std::nullopt;
     // A copy keeps the data file's time of last change: the date of the state it holds.
     SYSTEMTIME utc, local;

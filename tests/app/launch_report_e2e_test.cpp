@@ -350,6 +350,27 @@ TEST_F(LaunchReport, AJournalThatCannotBeWrittenNeverStopsTheLaunch)
     EXPECT_FALSE(Exists(notices()));
 }
 
+TEST_F(LaunchReport, ADataFileDeepInAFolderTreeGetsItsCopyAndIsShownInItsOrdinaryForm)
+{
+    // Wine has no length limit, so this only shows that the long form breaks nothing on the way.
+    std::wstring folder = root_ + L"\\Data";
+    while (folder.size() < 300) {
+        folder += L"\\" + std::wstring(50, L'f');
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    }
+    const std::wstring data = folder + L"\\books.db";
+    WriteAll(data, "deep data");
+    const TRun run = Launch(L"/OC1 \"/BS" + data + L"\" /BD \"" + probe_ + L"\"");
+    EXPECT_EQ(run.exitCode, std::optional<DWORD>(0));
+    EXPECT_TRUE(ProbeStarted());
+    EXPECT_EQ(ReadAll(folder + L"\\__history\\books.db.~1~"), "deep data");
+    EXPECT_FALSE(Exists(notices())) << Narrow(ReadUtf16(notices()));
+    const auto f = JournalFields();
+    ASSERT_EQ(f.size(), 6u);
+    EXPECT_EQ(f[2], "data " + Narrow(data));
+    EXPECT_EQ(f[3], "copy " + Narrow(folder + L"\\__history\\books.db.~1~"));
+}
+
 // The shell's side of Shell_NotifyIconW as Wine's shell32 hands it over: a WM_COPYDATA to the top-level
 // window of class "Shell_TrayWnd", dwData the command, the data in this layout (Wine's notify_data).
 struct TTrayData {
