@@ -1,7 +1,7 @@
+#include "editor/editor_start.h"
 #include "launcher/dll_search.h"
 #include "launcher/launch_line.h"
 #include "launcher/launch_win.h"
-#include "editor/editor_start.h"
 
 #include <windows.h>
 

@@ -81,8 +81,8 @@ bool ProcessHasEnded(DWORD processId)
 // The handle is closed before the caller removes a partial file: an open file cannot be deleted.
 bool WriteWhole(const std::wstring& path, const void* bytes, std::size_t size)
 {
-    TFileHandle file(
-        CreateFileW(FileCallPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    TFileHandle file(CreateFileW(FileCallPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid())
         return false;
     const auto* at = static_cast<const char*>(bytes);

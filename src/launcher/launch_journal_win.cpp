@@ -55,8 +55,8 @@ bool ReadWhole(const std::wstring& path, std::string& data)
     if (ok) {
         data.resize(static_cast<std::size_t>(size.QuadPart));
         DWORD got = 0;
-        ok = data.empty() || (ReadFile(file, data.data(), static_cast<DWORD>(data.size()), &got, nullptr) &&
-                              got == data.size());
+        ok = data.empty() ||
+             (ReadFile(file, data.data(), static_cast<DWORD>(data.size()), &got, nullptr) && got == data.size());
     }
     CloseHandle(file);
     return ok;
@@ -99,8 +99,8 @@ bool AppendToJournal(const std::wstring& path, const std::string& line, std::siz
         if (!path.empty()) {
             CreateDirectoryW(ParentFolder(path).c_str(), nullptr);
             TJournalLock lock;
-            const HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            const HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (file != INVALID_HANDLE_VALUE) {
                 DWORD done = 0;
                 written = WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &done, nullptr) &&

@@ -64,8 +64,8 @@ bool ShowNotice(const TNotice& notice, const std::wstring& journalPath, unsigned
     cls.lpszClassName = kWindowClass;
     RegisterClassExW(&cls);
     // A message-only window: nothing of it is ever seen, and it still gets the icon's messages.
-    const HWND window = CreateWindowExW(0, kWindowClass, L"Quillet", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
-                                        nullptr);
+    const HWND window =
+        CreateWindowExW(0, kWindowClass, L"Quillet", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
     if (!window)
         return false;
     TNoticeState state{&journalPath};

@@ -169,9 +169,9 @@ void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& not
                 report.copy = TCopyOutcome::Failed;
                 report.copyError = LastErrorText();
                 // The paths are absolute now: the folder may have changed since the capture.
-                report.newestCopy = NewestCopy(report.dataFile, launch.BackupCount,
-                                               launch.BackupDest.empty() ? launch.BackupDest
-                                                                         : ParentFolder(report.copyPath));
+                report.newestCopy =
+                    NewestCopy(report.dataFile, launch.BackupCount,
+                               launch.BackupDest.empty() ? launch.BackupDest : ParentFolder(report.copyPath));
             }
         } else {
             report.newestCopy = newestBefore;

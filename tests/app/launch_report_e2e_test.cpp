@@ -1,7 +1,7 @@
 // The launch's journal and notices, with the program built to record its notices (QUILLET_RECORDED_EXE)
 // and once with the shipped program against a notification area of the test's own.
-#include "shell/shell_execute.h"
 #include "../file_fixture.h"
+#include "shell/shell_execute.h"
 
 #include <windows.h>
 
@@ -40,8 +40,8 @@ TRun RunLauncher(const std::wstring& exe, const std::wstring& launchLine, const 
         const ULONGLONG spent = GetTickCount64() - start;
         if (spent >= timeoutMs)
             break;
-        const DWORD wait = MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, static_cast<DWORD>(timeoutMs - spent),
-                                                     QS_ALLINPUT);
+        const DWORD wait =
+            MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, static_cast<DWORD>(timeoutMs - spent), QS_ALLINPUT);
         if (wait == WAIT_OBJECT_0) {
             DWORD code = 0;
             GetExitCodeProcess(pi.hProcess, &code);
@@ -77,8 +77,8 @@ std::vector<std::string> Lines(const std::string& text)
 
 std::string Narrow(const std::wstring& text)
 {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                      nullptr);
+    const int n =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
     return out;
@@ -116,7 +116,10 @@ protected:
     std::wstring notices() const { return root_ + L"\\notices.txt"; }
     std::wstring record() const { return root_ + L"\\probe.rec"; }
 
-    TRun Launch(const std::wstring& launchLine) { return RunLauncher(WinePath(QUILLET_RECORDED_EXE), launchLine, root_); }
+    TRun Launch(const std::wstring& launchLine)
+    {
+        return RunLauncher(WinePath(QUILLET_RECORDED_EXE), launchLine, root_);
+    }
 
     bool ProbeStarted()
     {

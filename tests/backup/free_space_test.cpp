@@ -25,13 +25,11 @@ TEST(FreeSpace, ACopyMustLeaveTheReserve)
         std::uint64_t copy, free, volume;
         bool leaves;
     } cases[] = {
-        {100 * kMiB, 2 * kGiB, 500 * kGiB, true},
-        {kGiB, 2 * kGiB, 500 * kGiB, true},               // exactly the reserve is left
-        {kGiB + 1, 2 * kGiB, 500 * kGiB, false},          // one byte less
-        {3 * kGiB, 2 * kGiB, 500 * kGiB, false},          // does not fit at all
-        {10 * kMiB, 62 * kMiB, kGiB, true},               // small volume: 5 % is 51.2 MiB
-        {10 * kMiB, 61 * kMiB, kGiB, false},
-        {0, 0, 0, true},
+        {100 * kMiB, 2 * kGiB, 500 * kGiB, true}, {kGiB, 2 * kGiB, 500 * kGiB, true}, // exactly the reserve is left
+        {kGiB + 1, 2 * kGiB, 500 * kGiB, false},                                      // one byte less
+        {3 * kGiB, 2 * kGiB, 500 * kGiB, false},                                      // does not fit at all
+        {10 * kMiB, 62 * kMiB, kGiB, true},                                           // small volume: 5 % is 51.2 MiB
+        {10 * kMiB, 61 * kMiB, kGiB, false},      {0, 0, 0, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CopyLeavesReserve(c.copy, c.free, c.volume), c.leaves) << c.copy << " " << c.free;

@@ -1,6 +1,6 @@
+#include "../file_fixture.h"
 #include "backup/retry_win.h"
 #include "backup/staged_file.h"
-#include "../file_fixture.h"
 
 #include <windows.h>
 

@@ -63,8 +63,7 @@ TEST(JournalLine, EveryOutcomeInOneLine)
          "2026-12-16 09:05:07 | no copy, folder not current, not started | data (none) | no copy: Access is "
          "denied | folder C:\\Apps not made current: Access is denied | not started (none): The system cannot "
          "find the file specified\r\n"},
-        {"folder missing, no folder",
-         [](TLaunchReport& r) { r.folderOutcome = TFolderOutcome::NotFound; },
+        {"folder missing, no folder", [](TLaunchReport& r) { r.folderOutcome = TFolderOutcome::NotFound; },
          "2026-12-16 09:05:07 | ok | data C:\\Data\\books.db | copy C:\\Data\\__history\\books.db.~13~ | "
          "folder C:\\Apps not found | started C:\\Apps\\ledger.exe\r\n"},
         {"control characters and letters beyond ASCII",
