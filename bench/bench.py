@@ -271,7 +271,7 @@ def main():
         clear_folder(folder)
         record = folder / "probe.rec"
         payload = os.urandom(1 << 20)
-        for label, size, rounds in (("1 KB", 1024, 21), ("100 MiB", 100 << 20, 11)):
+        for label, size, rounds in (("1 KB", 1024, 41), ("100 MiB", 100 << 20, 21)):
             data = folder / "data.db"
             with open(data, "wb") as f:
                 if size < len(payload):
@@ -291,8 +291,10 @@ def main():
             starts = {name: [] for name in variants}
             runs = {name: [] for name in variants}
             before = load()
-            for _ in range(rounds):
-                for name, cmd in variants.items():
+            for r in range(rounds):
+                # A, B, B, A, ...: neither build always runs right after the other's flush and rotation.
+                order = list(variants.items())
+                for name, cmd in (order if r % 2 == 0 else order[::-1]):
                     os.sync()
                     to_start, ran = timed_start(cmd, record)
                     starts[name].append(to_start)
