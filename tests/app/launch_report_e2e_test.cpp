@@ -391,6 +391,8 @@ struct TTrayData {
 };
 
 struct TTraySeen {
+    std::wstring probeRecord; // when set, the program's start is awaited while the notice is being raised
+    bool startedFirst = false;
     std::vector<DWORD> commands;
     UINT flags = 0;
     DWORD infoFlags = 0;
@@ -417,6 +419,12 @@ LRESULT CALLBACK TrayProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
             // A top-level window's parent is the desktop; a message-only window's is the message root.
             const HWND parent = GetAncestor(traySeen.owner, GA_PARENT);
             traySeen.messageOnly = parent && parent != GetDesktopWindow() && !IsWindowVisible(traySeen.owner);
+            // The launcher waits in Shell_NotifyIconW while this runs: a program started only after the
+            // notice would never come.
+            for (int i = 0; !traySeen.probeRecord.empty() && i < 100 && !traySeen.startedFirst; ++i) {
+                traySeen.startedFirst = Exists(traySeen.probeRecord);
+                Sleep(50);
+            }
             // As the shell does once the balloon has shown its time.
             PostMessageW(traySeen.owner, traySeen.callback, data->uID, NIN_BALLOONTIMEOUT);
         }
@@ -425,24 +433,50 @@ LRESULT CALLBACK TrayProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(window, msg, wParam, lParam);
 }
 
-TEST_F(LaunchReport, TheShippedProgramRaisesTheNoticeThroughTheShellAndEnds)
-{
-    WNDCLASSW cls{};
-    cls.lpfnWndProc = TrayProc;
-    cls.hInstance = GetModuleHandleW(nullptr);
-    cls.lpszClassName = L"Shell_TrayWnd";
-    ASSERT_TRUE(RegisterClassW(&cls));
-    const HWND tray = CreateWindowExW(0, L"Shell_TrayWnd", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                      GetModuleHandleW(nullptr), nullptr);
-    ASSERT_NE(tray, nullptr);
-    ASSERT_EQ(FindWindowExW(nullptr, nullptr, L"Shell_TrayWnd", nullptr), tray)
-        << "another notification area answers first";
+class ShellNotice : public LaunchReport {
+protected:
+    void SetUp() override
+    {
+        LaunchReport::SetUp();
+        WNDCLASSW cls{};
+        cls.lpfnWndProc = TrayProc;
+        cls.hInstance = GetModuleHandleW(nullptr);
+        cls.lpszClassName = L"Shell_TrayWnd";
+        ASSERT_TRUE(RegisterClassW(&cls));
+        tray_ = CreateWindowExW(0, L"Shell_TrayWnd", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(tray_, nullptr);
+        ASSERT_EQ(FindWindowExW(nullptr, nullptr, L"Shell_TrayWnd", nullptr), tray_)
+            << "another notification area answers first";
+        traySeen = {};
+    }
+    void TearDown() override
+    {
+        if (tray_)
+            DestroyWindow(tray_);
+        UnregisterClassW(L"Shell_TrayWnd", GetModuleHandleW(nullptr));
+        LaunchReport::TearDown();
+    }
+    HWND tray_ = nullptr;
+};
 
-    traySeen = {};
+TEST_F(ShellNotice, TheProgramIsStartedBeforeTheNoticeIsRaised)
+{
+    traySeen.probeRecord = record();
+    // The copy fails (the destination is a file); the program is there.
+    const TRun run = RunLauncher(WinePath(QUILLET_EXE_PATH),
+                                 L"/OC3 \"/BS" + data_ + L"\" \"/BD" + data_ + L"\" \"" + probe_ + L"\"", root_, 30000);
+    EXPECT_EQ(run.exitCode, std::optional<DWORD>(0));
+    ASSERT_FALSE(traySeen.commands.empty());
+    EXPECT_EQ(traySeen.commands.front(), static_cast<DWORD>(NIM_ADD));
+    EXPECT_EQ(traySeen.title, L"Quillet: books.db");
+    EXPECT_TRUE(traySeen.startedFirst) << "the program was not running while the notice was raised";
+}
+
+TEST_F(ShellNotice, TheShippedProgramRaisesTheNoticeThroughTheShellAndEnds)
+{
     const std::wstring gone = root_ + L"\\gone.exe";
     const TRun run = RunLauncher(WinePath(QUILLET_EXE_PATH), L"\"" + gone + L"\"", root_, 30000);
-    DestroyWindow(tray);
-    UnregisterClassW(L"Shell_TrayWnd", GetModuleHandleW(nullptr));
 
     EXPECT_EQ(run.exitCode, std::optional<DWORD>(0));
     // It ended on the shell's word, well before its own limit.
