@@ -3,6 +3,7 @@
 #include "backup/backup_plan.h"
 #include "backup/staged_file.h"
 #include "shell/file_exists.h"
+#include "shell/long_path_win.h"
 #include "shell/path_parts.h"
 
 #include <windows.h>
@@ -24,7 +25,7 @@ bool ForceFolders(std::wstring folder)
         if (!isRoot && parent != folder && !IsFolder(parent))
             ForceFolders(parent);
     }
-    return CreateDirectoryW(folder.c_str(), nullptr) || IsFolder(folder);
+    return CreateDirectoryW(FileCallPath(folder).c_str(), nullptr) || IsFolder(folder);
 }
 
 namespace {
@@ -36,7 +37,7 @@ bool SearchHistory(const std::wstring& history, const std::wstring& dataFile, TN
 {
     bool listed = false;
     WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW(HistorySearchPattern(history, dataFile).c_str(), &found);
+    const HANDLE search = FindFirstFileW(FileCallPath(HistorySearchPattern(history, dataFile)).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return false;
     do {
