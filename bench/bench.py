@@ -108,6 +108,8 @@ def report(title, times, base, goal=None, lines=None, loads=None):
 
 def main():
     which = set(sys.argv[1:]) or {"launch", "start", "durable", "many", "unchanged"}
+    if "versions" in which and not os.environ.get("QUILLET_BEFORE"):
+        sys.exit("versions: set QUILLET_BEFORE to the quillet.exe to compare with")
     quillet = BUILD / "quillet.exe"
     noop = BUILD / "bench" / "bench_noop.exe"
     floor = BUILD / "bench" / "bench_floor.exe"
@@ -333,6 +335,47 @@ def main():
         report("From the launch to the program's start, 1 GiB data file, unchanged or changed", starts,
                "bare CopyFileW + ShellExecuteExW", None, lines, f"{before} before, {load()} after")
         lines.append(f"\ncopies of the unchanged file afterwards: {', '.join(sorted(p.name for p in same.iterdir()))}\n")
+    if "versions" in which:
+        # This build beside an earlier one (QUILLET_BEFORE: its quillet.exe), same launch, interleaved:
+        # the time from the launch to the program's start. Each has its own history folder with two copies.
+        before_exe = pathlib.Path(os.environ["QUILLET_BEFORE"])
+        folder = WORK / "versions"
+        clear_folder(folder)
+        record = folder / "probe.rec"
+        payload = os.urandom(1 << 20)
+        for label, size, rounds in (("1 KB", 1024, 41), ("100 MiB", 100 << 20, 21)):
+            data = folder / "data.db"
+            with open(data, "wb") as f:
+                if size < len(payload):
+                    f.write(payload[:size])
+                else:
+                    for _ in range(size // len(payload)):
+                        f.write(payload)
+            variants = {}
+            for name, exe in (("before", before_exe), ("after", quillet)):
+                hist = folder / f"hist-{name}"
+                clear_folder(hist)
+                for n in (1, 2):
+                    shutil.copyfile(data, hist / f"data.db.~{n}~")
+                variants[f"{name}: {exe.parent.name}/{exe.name} /OC2"] = [
+                    WINE, str(exe), "/OC2", "/BS" + winpath(data), "/BD" + winpath(hist), winpath(probe),
+                    winpath(record)]
+            starts = {name: [] for name in variants}
+            runs = {name: [] for name in variants}
+            before = load()
+            for r in range(rounds):
+                # A, B, B, A, ...: neither build always runs right after the other's flush and rotation.
+                order = list(variants.items())
+                for name, cmd in (order if r % 2 == 0 else order[::-1]):
+                    os.sync()
+                    to_start, ran = timed_start(cmd, record)
+                    starts[name].append(to_start)
+                    runs[name].append(ran)
+            loads = f"{before} before, {load()} after"
+            base = next(iter(variants))
+            report(f"Launch to program start, {label}, before and after", starts, base,
+                   "goal: after / before about 1.0", lines, loads)
+            report(f"Whole launcher run, {label}, before and after", runs, base, None, lines, loads)
         shutil.rmtree(folder)
 
     (WORK / "results.md").write_text("\n".join(lines) + "\n")

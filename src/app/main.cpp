@@ -1,9 +1,11 @@
+#include "editor/editor_start.h"
 #include "launcher/dll_search.h"
 #include "launcher/launch_line.h"
 #include "launcher/launch_win.h"
-#include "editor/editor_start.h"
 
 #include <windows.h>
+
+#include <string>
 
 // The DLL search is narrowed to the system folder before any code of the program or of its run time
 // runs: the loader calls the process's TLS callbacks right after the static imports are in place and
@@ -22,6 +24,26 @@ void NTAPI HardenOnAttach(PVOID, DWORD reason, PVOID)
 extern "C" __attribute__((section(".CRT$XLB"), used)) const PIMAGE_TLS_CALLBACK quilletHardenDllSearch = HardenOnAttach;
 #endif
 
+#ifdef QUILLET_RECORD_NOTICES
+// A test build: a launch's notice is appended to the file named by QUILLET_NOTICE_RECORD (UTF-16, the
+// title and the text, then a line of its own holding "."), instead of going to the notification area.
+namespace {
+void RecordNotice(const quillet::TNotice& notice)
+{
+    wchar_t record[MAX_PATH] = {};
+    if (!GetEnvironmentVariableW(L"QUILLET_NOTICE_RECORD", record, MAX_PATH))
+        return;
+    const std::wstring text = notice.title + L"\n" + notice.text + L"\n.\n";
+    const HANDLE file = CreateFileW(record, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &written, nullptr);
+    CloseHandle(file);
+}
+} // namespace
+#endif
+
 // The process's own command line is cut by the program's token rule, not by the C run time's
 // argv nor CommandLineToArgvW: those treat a backslash before a quote as an escape, and a
 // launch line such as /BD"C:\My Dir\" would be read wrongly.
@@ -29,7 +51,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 {
     const auto args = quillet::ArgsOfCommandLine(GetCommandLineW());
     if (!args.empty()) {
+#ifdef QUILLET_RECORD_NOTICES
+        quillet::RunUnattended(args, RecordNotice);
+#else
         quillet::RunUnattended(args);
+#endif
         return 0;
     }
     // Without arguments (or only "") the editor opens; both faces end with exit code 0.

@@ -3,6 +3,7 @@
 #include "backup/backup_plan.h"
 #include "backup/staged_file.h"
 #include "shell/file_exists.h"
+#include "shell/long_path_win.h"
 #include "shell/path_parts.h"
 
 #include <cstring>
@@ -24,7 +25,7 @@ bool ForceFolders(std::wstring folder)
         if (!isRoot && parent != folder && !IsFolder(parent))
             ForceFolders(parent);
     }
-    return CreateDirectoryW(folder.c_str(), nullptr) || IsFolder(folder);
+    return CreateDirectoryW(FileCallPath(folder).c_str(), nullptr) || IsFolder(folder);
 }
 
 namespace {
@@ -57,7 +58,7 @@ std::vector<TCopyEntry> SearchFolder(const std::wstring& folder, const std::wstr
 {
     std::vector<TCopyEntry> found;
     WIN32_FIND_DATAW data;
-    const HANDLE search = FindFirstFileExW(HistorySearchPattern(folder, dataFile).c_str(), FindExInfoBasic, &data,
+    const HANDLE search = FindFirstFileExW(FileCallPath(HistorySearchPattern(folder, dataFile)).c_str(), FindExInfoBasic, &data,
                                            FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (search == INVALID_HANDLE_VALUE)
         return found;
@@ -80,7 +81,7 @@ std::vector<TCopyEntry> CopiesIn(const std::wstring& folder, const std::wstring&
 std::optional<TCopyEntry> FileFacts(const std::wstring& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+    if (!GetFileAttributesExW(FileCallPath(path).c_str(), GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return std::nullopt;
     return TCopyEntry{ExtractFileName(path), 0, SizeOf(data.nFileSizeHigh, data.nFileSizeLow),
@@ -90,7 +91,7 @@ std::optional<TCopyEntry> FileFacts(const std::wstring& path)
 class TReadHandle {
 public:
     explicit TReadHandle(const std::wstring& path)
-        : h_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        : h_(CreateFileW(FileCallPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                          FILE_FLAG_SEQUENTIAL_SCAN, nullptr))
     {
     }

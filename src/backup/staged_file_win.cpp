@@ -1,6 +1,8 @@
 #include "backup/staged_file.h"
 
+#include "backup/retry_win.h"
 #include "backup/temp_name.h"
+#include "shell/long_path_win.h"
 #include "shell/path_parts.h"
 #include "shell/unique_handle.h"
 
@@ -18,10 +20,10 @@ class TAttributeClearance {
 public:
     explicit TAttributeClearance(const std::wstring& path) : path_(path)
     {
-        const DWORD attr = GetFileAttributesW(path.c_str());
+        const DWORD attr = GetFileAttributesW(FileCallPath(path).c_str());
         if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_DIRECTORY) || !(attr & kBlockingAttributes))
             return;
-        if (SetFileAttributesW(path.c_str(), attr & ~kBlockingAttributes))
+        if (SetFileAttributesW(FileCallPath(path).c_str(), attr & ~kBlockingAttributes))
             old_ = attr;
     }
     TAttributeClearance(const TAttributeClearance&) = delete;
@@ -30,7 +32,7 @@ public:
     void Restore()
     {
         if (old_ != INVALID_FILE_ATTRIBUTES)
-            SetFileAttributesW(path_.c_str(), old_);
+            SetFileAttributesW(FileCallPath(path_).c_str(), old_);
         old_ = INVALID_FILE_ATTRIBUTES;
     }
 
@@ -61,7 +63,7 @@ bool CloseChecked(UniqueFile& file)
 bool WriteWhole(const std::wstring& path, const void* bytes, std::size_t size)
 {
     UniqueFile file(
-        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        CreateFileW(FileCallPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         return false;
     const auto* at = static_cast<const char*>(bytes);
@@ -82,7 +84,7 @@ bool WriteWhole(const std::wstring& path, const void* bytes, std::size_t size)
 
 bool FlushWhole(const std::wstring& path)
 {
-    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    UniqueFile file(CreateFileW(FileCallPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     return file && FlushFileBuffers(file.Get()) && CloseChecked(file);
 }
@@ -107,7 +109,7 @@ std::wstring AbsolutePath(const std::wstring& path)
 bool DeleteFileForce(const std::wstring& path)
 {
     TAttributeClearance clearance(path);
-    if (DeleteFileW(path.c_str()))
+    if (RetryWhileShared([&path] { return DeleteFileW(FileCallPath(path).c_str()) != FALSE; }))
         return true;
     const DWORD error = GetLastError();
     clearance.Restore();
@@ -146,7 +148,7 @@ void TStagedFile::Discard()
 {
     const DWORD error = GetLastError();
     // Also after a failed write: a full disk leaves the partial file behind.
-    if (GetFileAttributesW(temp_.c_str()) != INVALID_FILE_ATTRIBUTES)
+    if (GetFileAttributesW(FileCallPath(temp_).c_str()) != INVALID_FILE_ATTRIBUTES)
         DeleteFileForce(temp_);
     written_ = false;
     SetLastError(error);
@@ -157,7 +159,9 @@ bool TStagedFile::CopyFrom(const std::wstring& source, LPPROGRESS_ROUTINE progre
     RemoveLeftovers(ExtractFilePath(target_));
     // A leftover of an ended process that had this id and serial is ours to replace.
     Discard();
-    if (!CopyFileExW(source.c_str(), temp_.c_str(), progress, data, nullptr, 0))
+    if (!RetryWhileShared([&] {
+            return CopyFileExW(FileCallPath(source).c_str(), FileCallPath(temp_).c_str(), progress, data, nullptr, 0);
+        }))
         return Fail();
     written_ = true;
     return true;
@@ -195,7 +199,10 @@ bool TStagedFile::Commit()
         return Fail();
     }
     TAttributeClearance clearance(target_);
-    if (!MoveFileExW(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!RetryWhileShared([this] {
+            return MoveFileExW(FileCallPath(temp_).c_str(), FileCallPath(target_).c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        })) {
         const DWORD error = GetLastError();
         clearance.Restore();
         SetLastError(error);
@@ -212,7 +219,10 @@ bool TStagedFile::PlaceAsNew(const std::wstring& target)
         SetLastError(ERROR_FILE_NOT_FOUND);
         return Fail();
     }
-    if (MoveFileExW(temp_.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    if (RetryWhileShared([&] {
+            return MoveFileExW(FileCallPath(temp_).c_str(), FileCallPath(target).c_str(), MOVEFILE_WRITE_THROUGH) !=
+                   FALSE;
+        })) {
         written_ = false;
         return true;
     }
@@ -239,7 +249,7 @@ void RemoveLeftovers(const std::wstring& folder)
     if (!base.empty() && base.back() != L'\\' && base.back() != L':')
         base += L'\\';
     WIN32_FIND_DATAW found;
-    const UniqueFind search(FindFirstFileW((base + kTemporaryFilePattern).c_str(), &found));
+    const UniqueFind search(FindFirstFileW(FileCallPath(base + kTemporaryFilePattern).c_str(), &found));
     if (search) {
         do {
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)

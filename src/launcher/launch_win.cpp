@@ -1,8 +1,16 @@
 #include "launcher/launch_win.h"
 
+#include "backup/backup_plan.h"
+#include "backup/copy_store.h"
 #include "backup/file_bck_utils.h"
+#include "backup/free_space.h"
+#include "backup/free_space_win.h"
+#include "backup/staged_file.h"
+#include "launcher/launch_journal_win.h"
 #include "launcher/launch_line.h"
+#include "launcher/launch_notice_win.h"
 #include "shell/file_exists.h"
+#include "shell/long_path_win.h"
 #include "shell/path_parts.h"
 #include "shell/shell_execute.h"
 
@@ -14,8 +22,31 @@
 namespace quillet {
 namespace {
 
-// How long a launch with a copy to finish waits for the started program to be ready for input.
+// How a launch with a copy to finish waits for the started program to be ready for input.
 constexpr unsigned long kStartSettleMs = 5000;
+
+TLocalTime LocalNow()
+{
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    return TLocalTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+}
+
+// The system error text of the thread's last error, as the editor shows it; the code when the system
+// has no text for it.
+std::wstring LastErrorText()
+{
+    const DWORD code = GetLastError();
+    const std::wstring text = SysErrorMessage(code);
+    return text.empty() ? L"error " + std::to_wstring(code) : text;
+}
+
+std::wstring Unquoted(const std::wstring& path)
+{
+    if (path.size() >= 2 && path.front() == L'"' && path.back() == L'"')
+        return path.substr(1, path.size() - 2);
+    return path;
+}
 
 } // namespace
 
@@ -45,23 +76,75 @@ void RunGuarded(const std::function<void()>& steps)
     }
 }
 
-void RunUnattended(const std::vector<std::wstring>& args)
+std::optional<TNewestCopy> NewestCopy(const std::wstring& dataFile, int backupCount, const std::wstring& dest)
 {
-    RunGuarded([&args] {
+    // The store lists newest first: the highest number, or the simple copy.
+    const std::vector<TStoredCopy> copies = TCopyStore(dataFile, dest, backupCount).List();
+    if (copies.empty())
+        return std::nullopt;
+    // A copy keeps the data file's time of last change: the date of the state it holds.
+    SYSTEMTIME utc, local;
+    if (!FileTimeToSystemTime(&copies.front().lastWrite, &utc) ||
+        !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
+        return std::nullopt;
+    return TNewestCopy{ExtractFileName(copies.front().path),
+                       TLocalTime{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond}};
+}
+
+void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& notify)
+{
+    RunGuarded([&args, &notify] {
         TLaunchArgs launch = ParseLaunchArgs(args);
         if (launch.StartupFolder.empty())
             launch.StartupFolder = DefaultStartupFolder(launch.Target);
+
+        TLaunchReport report;
+        report.when = LocalNow();
+        report.program = Unquoted(launch.Target);
+        report.folder = launch.StartupFolder;
+        // Absolute before the folder changes, so that the journal names the files the launch used.
+        report.dataFile = AbsolutePath(launch.BackupSource);
 
         // The copy is captured whole under its temporary name before the folder changes, so relative
         // data and destination paths are taken from the folder the process was started in; from
         // then on the backup holds absolute paths.
         TBackupInProgress backup;
-        const bool captured = backup.Capture(launch.BackupSource, launch.BackupCount, launch.BackupDest);
+        bool captured = false;
+        if (!IsFile(launch.BackupSource)) {
+            report.copy = TCopyOutcome::NoDataFile;
+        } else if (!RoomForCopy(launch.BackupSource,
+                                ReceivingFolder(launch.BackupSource, launch.BackupCount, launch.BackupDest))) {
+            // No copy at all, so that no old one is rotated out either.
+            report.copy = TCopyOutcome::NotEnoughSpace;
+        } else {
+            captured = backup.Capture(launch.BackupSource, launch.BackupCount, launch.BackupDest);
+            if (!captured) {
+                report.copy = TCopyOutcome::Failed;
+                report.copyError = LastErrorText();
+            } else if (backup.Unchanged()) {
+                // The newest copy holds this state already: nothing to finish, nothing to wait for.
+                report.copy = TCopyOutcome::Unchanged;
+                captured = false;
+            }
+            report.copyPath = AbsolutePath(backup.CopyPath());
+        }
+        const bool copyDue = report.copy != TCopyOutcome::NoDataFile && report.copy != TCopyOutcome::Unchanged;
+        const std::optional<TNewestCopy> newestBefore =
+            copyDue && !captured ? NewestCopy(launch.BackupSource, launch.BackupCount, launch.BackupDest)
+                                 : std::nullopt;
 
         // A bare drive is its root: "C:" alone would keep the folder last current on that drive.
         const std::wstring startIn = FolderToMakeCurrent(launch.StartupFolder);
-        if (IsFolder(startIn))
-            SetCurrentDirectoryW(startIn.c_str());
+        if (startIn.empty()) {
+            report.folderOutcome = TFolderOutcome::None;
+        } else if (!IsFolder(startIn)) {
+            report.folderOutcome = TFolderOutcome::NotFound;
+        } else if (SetCurrentDirectoryW(startIn.c_str())) {
+            report.folderOutcome = TFolderOutcome::Current;
+        } else {
+            report.folderOutcome = TFolderOutcome::Failed;
+            report.folderError = LastErrorText();
+        }
 
         // The data file's state is safe once captured: the program need not wait for the flush, the
         // move into place and the rotation. No folder is passed: the program inherits the current
@@ -69,13 +152,38 @@ void RunUnattended(const std::vector<std::wstring>& args)
         // flush of a large copy stalls other processes' file work meanwhile (under Wine on ext4 the
         // program's start waited for the whole flush).
         if (captured)
-            ShellExecuteFileAndAwaitStart(launch.Target, launch.TargetParams, L"", SW_SHOW, kStartSettleMs);
+            report.started =
+                ShellExecuteFileAndAwaitStart(launch.Target, launch.TargetParams, L"", SW_SHOW, kStartSettleMs);
         else
-            ShellExecuteFile(launch.Target, launch.TargetParams, L"", SW_SHOW);
+            report.started = ShellExecuteFile(launch.Target, launch.TargetParams, L"", SW_SHOW);
+        if (!report.started)
+            report.startError = LastErrorText();
 
-        if (captured)
-            backup.Finish();
+        if (captured) {
+            if (backup.Finish()) {
+                report.copy = TCopyOutcome::Written;
+            } else {
+                report.copy = TCopyOutcome::Failed;
+                report.copyError = LastErrorText();
+                // The paths are absolute now: the folder may have changed since the capture.
+                report.newestCopy =
+                    NewestCopy(report.dataFile, launch.BackupCount,
+                               launch.BackupDest.empty() ? launch.BackupDest : ParentFolder(report.copyPath));
+            }
+        } else if (report.copy != TCopyOutcome::Unchanged) {
+            report.newestCopy = newestBefore;
+        }
+
+        // The journal and the notice come after the start: neither ever holds the program back.
+        AppendToJournal(JournalPath(), FormatJournalLine(report), kJournalLimit);
+        if (NeedsNotice(report))
+            notify(NoticeFor(report, LocalNow()));
     });
+}
+
+void RunUnattended(const std::vector<std::wstring>& args)
+{
+    RunUnattended(args, [](const TNotice& notice) { ShowNotice(notice, JournalPath()); });
 }
 
 } // namespace quillet

@@ -1,14 +1,25 @@
 #pragma once
-// The unattended launch: backup, startup folder, program start (Windows only).
+// The unattended launch: backup, startup folder, program start, then its journal line and, when
+// something went wrong, a notice (Windows only).
+#include "launcher/launch_report.h"
+
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace quillet {
 
-// Runs the launch for the given arguments. An exception ends it in one message box; failures
-// that come back as results (copy, folder change, start) are not reported.
+// Where a launch's notice goes: the notification area, or a record in a test build.
+using TNoticeSink = std::function<void(const TNotice&)>;
+
+// Runs the launch for the given arguments. An exception ends it in one message box. Failures that come
+// back as results (copy, folder change, start) go to the journal and, after the start, to one notice.
 void RunUnattended(const std::vector<std::wstring>& args);
+void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& notify);
+
+// The newest stored copy of a data file, by the launch's count and destination; none when there is none.
+std::optional<TNewestCopy> NewestCopy(const std::wstring& dataFile, int backupCount, const std::wstring& dest);
 
 // The launcher's one exception handler: a std::exception from steps ends them in a message box
 // with no owner, the exception's text, the caption "Quillet" and style 0. Other exceptions pass.

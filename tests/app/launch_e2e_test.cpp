@@ -62,11 +62,15 @@ protected:
     void TearDown() override { RemoveTree(root_); }
 
     // Starts quillet.exe with the launch line from root_ and returns its exit code; the launcher
-    // must end by itself, so a box left open fails here.
-    std::optional<DWORD> RunQuillet(const std::wstring& launchLine, const std::wstring& record)
+    // must end by itself, so a box left open fails here. A launch that fails raises a notice, which
+    // keeps the shipped program for a few seconds: such launches run the build that records notices.
+    std::optional<DWORD> RunQuillet(const std::wstring& launchLine, const std::wstring& record,
+                                    bool recordNotices = false)
     {
         SetEnvironmentVariableW(L"QUILLET_PROBE_RECORD", record.c_str());
-        std::wstring commandLine = L"\"" + WinePath(QUILLET_EXE_PATH) + L"\" " + launchLine;
+        SetEnvironmentVariableW(L"QUILLET_NOTICE_RECORD", (root_ + L"\\notices.txt").c_str());
+        const char* exe = recordNotices ? QUILLET_RECORDED_EXE : QUILLET_EXE_PATH;
+        std::wstring commandLine = L"\"" + WinePath(exe) + L"\" " + launchLine;
         STARTUPINFOW si{};
         si.cb = sizeof(si);
         PROCESS_INFORMATION pi{};
@@ -355,7 +359,7 @@ TEST_F(Launch, ProgramStartsWithoutBackupWhenTheDataFileIsMissingOrTheCopyFails)
         SCOPED_TRACE(c.what);
         const std::wstring record = root_ + L"\\missing" + std::to_wstring(n++) + L".rec";
         const std::wstring line = L"/OC2 \"/BS" + c.source + L"\" \"/BD" + c.dest + L"\" \"" + probe_ + L"\" -q";
-        EXPECT_EQ(RunQuillet(line, record), std::optional<DWORD>(0));
+        EXPECT_EQ(RunQuillet(line, record, true), std::optional<DWORD>(0));
         const auto got = AwaitRecord(record);
         ASSERT_TRUE(got) << "the program was not started";
         EXPECT_EQ(CmdParamsText(got->commandLine), L"-q");
@@ -367,12 +371,12 @@ TEST_F(Launch, ProgramStartsWithoutBackupWhenTheDataFileIsMissingOrTheCopyFails)
 TEST_F(Launch, MissingTargetEndsQuietly)
 {
     const std::wstring record = root_ + L"\\none.rec";
-    EXPECT_EQ(RunQuillet(L"/OC2 \"/BS" + data_ + L"\" /BD \"" + apps_ + L"\\gone.exe\"", record),
+    EXPECT_EQ(RunQuillet(L"/OC2 \"/BS" + data_ + L"\" /BD \"" + apps_ + L"\\gone.exe\"", record, true),
               std::optional<DWORD>(0));
     // The backup still ran before the start was tried.
     EXPECT_TRUE(Exists(root_ + L"\\Data Dir\\__history\\books.db.~1~"));
     WriteAll(data_, "ledger data, changed"); // an unchanged data file makes no copy
-    EXPECT_EQ(RunQuillet(L"/OC2 \"/BS" + data_ + L"\" /BD", record), std::optional<DWORD>(0));
+    EXPECT_EQ(RunQuillet(L"/OC2 \"/BS" + data_ + L"\" /BD", record, true), std::optional<DWORD>(0));
     EXPECT_TRUE(Exists(root_ + L"\\Data Dir\\__history\\books.db.~2~"));
     EXPECT_FALSE(Exists(record));
 }

@@ -145,6 +145,8 @@ TEST_F(ResourcesTest, ManifestAsksForCommonControls6AndPerMonitorDpi)
              "publicKeyToken=\"6595b64144ccf1df\"", ">true/pm</dpiAware>", ">PerMonitorV2, PerMonitor</dpiAwareness>",
              "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", // Windows 7
              "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", // Windows 10 and 11
+             // Paths past 260 characters where the system's long-path setting is on.
+             "<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true</longPathAware>",
          })
         EXPECT_NE(text.find(wanted), std::string::npos) << wanted;
 }

@@ -1,0 +1,37 @@
+#include "backup/free_space_win.h"
+
+#include "backup/free_space.h"
+#include "shell/file_exists.h"
+#include "shell/long_path_win.h"
+#include "shell/path_parts.h"
+
+#include <windows.h>
+
+namespace quillet {
+
+bool RoomForCopy(const std::wstring& dataFile, const std::wstring& receivingFolder)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(FileCallPath(dataFile).c_str(), GetFileExInfoStandard, &data))
+        return true;
+    const std::uint64_t size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+
+    // The history folder may not exist yet: its volume is that of the nearest folder that does.
+    std::wstring folder = receivingFolder.empty() ? L"." : receivingFolder;
+    while (!IsFolder(folder)) {
+        if (folder == L".")
+            return true;
+        const std::wstring parent = ParentFolder(folder);
+        if (parent == folder)
+            return true;
+        folder = parent.empty() ? L"." : parent;
+    }
+    ULARGE_INTEGER freeToCaller, total;
+    if (!GetDiskFreeSpaceExW(FileCallPath(WithFinalBackslash(folder)).c_str(), &freeToCaller, &total, nullptr))
+        return true;
+    const bool room = CopyLeavesReserve(size, freeToCaller.QuadPart, total.QuadPart);
+    SetLastError(ERROR_SUCCESS);
+    return room;
+}
+
+} // namespace quillet

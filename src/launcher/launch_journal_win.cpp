@@ -1,0 +1,122 @@
+#include "launcher/launch_journal_win.h"
+
+#include "backup/staged_file.h"
+#include "launcher/launch_report.h"
+#include "shell/path_parts.h"
+#include "shell/shell_folders.h"
+
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <exception>
+
+namespace quillet {
+namespace {
+
+// How long a launch waits for another one that is writing or trimming the journal. The program has
+// been started already; after this the line is appended anyway and the trimming left to a later launch.
+constexpr DWORD kJournalLockMs = 500;
+
+class TJournalLock {
+public:
+    TJournalLock() : mutex_(CreateMutexW(nullptr, FALSE, L"Local\\Quillet.launches.log"))
+    {
+        if (!mutex_)
+            return;
+        const DWORD wait = WaitForSingleObject(mutex_, kJournalLockMs);
+        // An abandoned lock is ours now: its owner ended in the middle of a write.
+        held_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+    }
+    ~TJournalLock()
+    {
+        if (held_)
+            ReleaseMutex(mutex_);
+        if (mutex_)
+            CloseHandle(mutex_);
+    }
+    TJournalLock(const TJournalLock&) = delete;
+    TJournalLock& operator=(const TJournalLock&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    HANDLE mutex_;
+    bool held_ = false;
+};
+
+bool ReadWhole(const std::wstring& path, std::string& data)
+{
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER size{};
+    bool ok = GetFileSizeEx(file, &size) && size.QuadPart < (LONGLONG{1} << 30);
+    if (ok) {
+        data.resize(static_cast<std::size_t>(size.QuadPart));
+        DWORD got = 0;
+        ok = data.empty() ||
+             (ReadFile(file, data.data(), static_cast<DWORD>(data.size()), &got, nullptr) && got == data.size());
+    }
+    CloseHandle(file);
+    return ok;
+}
+
+void Trim(const std::wstring& path, std::size_t limit)
+{
+    std::string text;
+    if (!ReadWhole(path, text))
+        return;
+    const auto kept = TrimmedJournal(text, limit);
+    if (!kept)
+        return;
+    TStagedFile staged(path);
+    if (staged.WriteAll(kept->data(), kept->size()) && staged.Flush())
+        staged.Commit();
+}
+
+} // namespace
+
+std::wstring JournalPath()
+{
+    // The variable first, as the journal's place is written for users; the shell's folder when unset.
+    std::wstring base(MAX_PATH, L'\0');
+    const DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", base.data(), static_cast<DWORD>(base.size()));
+    if (n > 0 && n < base.size()) {
+        base.resize(n);
+        base = WithFinalBackslash(base);
+    } else {
+        base = GetSpecialFolderPath(CSIDL_LOCAL_APPDATA);
+    }
+    return base.empty() ? base : base + L"Quillet\\launches.log";
+}
+
+bool AppendToJournal(const std::wstring& path, const std::string& line, std::size_t limit)
+{
+    const DWORD error = GetLastError();
+    bool written = false;
+    try {
+        if (!path.empty()) {
+            CreateDirectoryW(ParentFolder(path).c_str(), nullptr);
+            TJournalLock lock;
+            const HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file != INVALID_HANDLE_VALUE) {
+                DWORD done = 0;
+                written = WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &done, nullptr) &&
+                          done == line.size();
+                LARGE_INTEGER size{};
+                const bool sized = GetFileSizeEx(file, &size);
+                CloseHandle(file);
+                if (written && sized && lock.Held() && static_cast<unsigned long long>(size.QuadPart) > limit)
+                    Trim(path, limit);
+            }
+        }
+    } catch (const std::exception&) {
+        // A journal that cannot be kept never stops the launch.
+    }
+    SetLastError(error);
+    return written;
+}
+
+} // namespace quillet

@@ -1,0 +1,17 @@
+#pragma once
+// The launch journal, %LOCALAPPDATA%\Quillet\launches.log: one UTF-8 line per unattended launch
+// (Windows only; the line and the trimming rule are portable, in launch_report.h).
+#include <cstddef>
+#include <string>
+
+namespace quillet {
+
+// The journal's path; empty when the per-user local application-data folder cannot be told.
+std::wstring JournalPath();
+
+// Appends one line with one write to the file opened for appending, so that launches running at
+// once never mix their lines. Past the limit, the oldest half is then dropped through the staged-file
+// discipline. Never throws; false when the line could not be written. The caller's last error stays.
+bool AppendToJournal(const std::wstring& path, const std::string& line, std::size_t limit);
+
+} // namespace quillet

@@ -1,0 +1,194 @@
+#include "launcher/launch_report.h"
+
+#include "shell/path_parts.h"
+
+#include <cstdio>
+
+namespace quillet {
+namespace {
+
+bool CopyWasDue(TCopyOutcome copy)
+{
+    return copy == TCopyOutcome::Failed || copy == TCopyOutcome::NotEnoughSpace;
+}
+
+std::wstring CopyReason(const TLaunchReport& report)
+{
+    switch (report.copy) {
+    case TCopyOutcome::Written:
+        return {};
+    case TCopyOutcome::NoDataFile:
+        return L"no data file";
+    case TCopyOutcome::Unchanged:
+        return L"unchanged";
+    case TCopyOutcome::NotEnoughSpace:
+        return L"not enough free space";
+    case TCopyOutcome::Failed:
+        return report.copyError;
+    }
+    return {};
+}
+
+// A path or name for a field: "(none)" when empty, control characters as blanks.
+std::wstring FieldText(std::wstring_view text)
+{
+    if (text.empty())
+        return L"(none)";
+    std::wstring out(text);
+    for (auto& c : out)
+        if (static_cast<unsigned long>(c) < 32)
+            c = L' ';
+    return out;
+}
+
+std::wstring DateTimeText(const TLocalTime& t)
+{
+    wchar_t buffer[64];
+    std::swprintf(buffer, 64, L"%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return buffer;
+}
+
+// The name a notice shows: the file-name part, without the quotes the launch line puts around a path
+// with a blank.
+std::wstring ShownName(std::wstring path)
+{
+    if (path.size() >= 2 && path.front() == L'"' && path.back() == L'"')
+        path = path.substr(1, path.size() - 2);
+    const std::wstring name = ExtractFileName(path);
+    return name.empty() ? path : name;
+}
+
+std::wstring CutTo(std::wstring text, std::size_t chars)
+{
+    if (text.size() <= chars)
+        return text;
+    text.resize(chars - 1);
+    // Never end on the first half of a surrogate pair.
+    if (!text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF)
+        text.pop_back();
+    return text + L"\x2026";
+}
+
+} // namespace
+
+std::wstring OutcomeText(const TLaunchReport& report)
+{
+    std::wstring text;
+    const auto add = [&text](const wchar_t* what) { text += (text.empty() ? L"" : L", ") + std::wstring(what); };
+    if (CopyWasDue(report.copy))
+        add(L"no copy");
+    if (report.folderOutcome == TFolderOutcome::Failed)
+        add(L"folder not current");
+    if (!report.started)
+        add(L"not started");
+    return text.empty() ? L"ok" : text;
+}
+
+bool NeedsNotice(const TLaunchReport& report)
+{
+    return CopyWasDue(report.copy) || report.folderOutcome == TFolderOutcome::Failed || !report.started;
+}
+
+std::string FormatJournalLine(const TLaunchReport& report)
+{
+    std::wstring line = DateTimeText(report.when);
+    const auto field = [&line](const std::wstring& text) {
+        line += L" | ";
+        line += text;
+    };
+    field(OutcomeText(report));
+    field(L"data " + FieldText(report.dataFile));
+    field(report.copy == TCopyOutcome::Written ? L"copy " + FieldText(report.copyPath)
+                                               : L"no copy: " + FieldText(CopyReason(report)));
+    std::wstring folder = L"folder " + FieldText(report.folder);
+    if (report.folderOutcome == TFolderOutcome::NotFound)
+        folder += L" not found";
+    else if (report.folderOutcome == TFolderOutcome::Failed)
+        folder += L" not made current: " + FieldText(report.folderError);
+    field(folder);
+    field(report.started ? L"started " + FieldText(report.program)
+                         : L"not started " + FieldText(report.program) + L": " + FieldText(report.startError));
+    return Utf8Of(line) + "\r\n";
+}
+
+std::wstring ShortDateText(const TLocalTime& date, const TLocalTime& today)
+{
+    static const wchar_t* const kMonths[] = {L"Jan", L"Feb", L"Mar", L"Apr", L"May", L"Jun",
+                                             L"Jul", L"Aug", L"Sep", L"Oct", L"Nov", L"Dec"};
+    const int month = date.month >= 1 && date.month <= 12 ? date.month : 1;
+    std::wstring text = std::to_wstring(date.day) + L" " + kMonths[month - 1];
+    if (date.year != today.year)
+        text += L" " + std::to_wstring(date.year);
+    return text;
+}
+
+TNotice NoticeFor(const TLaunchReport& report, const TLocalTime& today)
+{
+    const std::wstring dataName = ShownName(report.dataFile);
+    const std::wstring programName = report.program.empty() ? L"The program" : ShownName(report.program);
+    std::wstring text;
+    const auto line = [&text](const std::wstring& l) { text += (text.empty() ? L"" : L"\n") + l; };
+    if (!report.started)
+        line(programName + L" could not be started: " + report.startError);
+    if (CopyWasDue(report.copy)) {
+        line(L"No copy of " + dataName + L" was made: " + CopyReason(report));
+        if (report.newestCopy)
+            line(L"The newest copy is " + report.newestCopy->name + L" of " +
+                 ShortDateText(report.newestCopy->date, today));
+        else
+            line(L"There is no copy of " + dataName + L" yet");
+    }
+    if (report.folderOutcome == TFolderOutcome::Failed)
+        line(L"The startup folder " + report.folder + L" could not be made current: " + report.folderError);
+    // The title names what the user will miss first: the program when it did not start.
+    const bool aboutData = report.started && CopyWasDue(report.copy);
+    const std::wstring title = L"Quillet: " + (aboutData ? dataName : programName);
+    return TNotice{CutTo(title, kNoticeTitleChars), CutTo(text, kNoticeTextChars)};
+}
+
+std::optional<std::string> TrimmedJournal(std::string_view text, std::size_t limit)
+{
+    if (text.size() <= limit)
+        return std::nullopt;
+    // The oldest half goes, and with it the rest of the line the half ends in.
+    const std::size_t half = text.size() / 2;
+    const std::size_t lineEnd = half == 0 ? std::string_view::npos : text.find('\n', half - 1);
+    if (lineEnd == std::string_view::npos)
+        return std::string();
+    return std::string(text.substr(lineEnd + 1));
+}
+
+std::string Utf8Of(std::wstring_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = static_cast<char32_t>(text[i]);
+        if constexpr (sizeof(wchar_t) == 2) {
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(text[i + 1]) - 0xDC00);
+                ++i;
+            }
+        }
+        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+            c = 0xFFFD;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+} // namespace quillet

@@ -1,0 +1,27 @@
+#pragma once
+// The path a file call gets (Windows only): paths past the old limit go in their \\?\ form, so that
+// they work also where the system's long-path setting is off. Paths shown to the user never pass here.
+#include "shell/long_path.h"
+
+#include <string>
+
+#include <windows.h>
+
+namespace quillet {
+
+inline std::wstring FileCallPath(const std::wstring& path)
+{
+    if (path.size() < kShortPathLimit)
+        return path;
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return path;
+    std::wstring full(size, L'\0');
+    const DWORD n = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (n == 0 || n >= size)
+        return path;
+    full.resize(n);
+    return LongPathForm(full);
+}
+
+} // namespace quillet

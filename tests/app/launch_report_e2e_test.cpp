@@ -1,0 +1,497 @@
+// The launch's journal and notices, with the program built to record its notices (QUILLET_RECORDED_EXE)
+// and once with the shipped program against a notification area of the test's own.
+#include "../file_fixture.h"
+#include "shell/shell_execute.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quillet {
+namespace {
+
+struct TRun {
+    std::optional<DWORD> exitCode; // none when the launcher did not end in time
+    ULONGLONG ms = 0;
+};
+
+// The launcher's exit code and run time; it must end by itself within timeoutMs. While it runs, the
+// test thread's messages are handled (the notification area test receives the shell's messages).
+TRun RunLauncher(const std::wstring& exe, const std::wstring& launchLine, const std::wstring& folder,
+                 DWORD timeoutMs = 30000)
+{
+    std::wstring commandLine = L"\"" + exe + L"\" " + launchLine;
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    TRun run;
+    const ULONGLONG start = GetTickCount64();
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi))
+        return run;
+    CloseHandle(pi.hThread);
+    for (;;) {
+        const ULONGLONG spent = GetTickCount64() - start;
+        if (spent >= timeoutMs)
+            break;
+        const DWORD wait =
+            MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, static_cast<DWORD>(timeoutMs - spent), QS_ALLINPUT);
+        if (wait == WAIT_OBJECT_0) {
+            DWORD code = 0;
+            GetExitCodeProcess(pi.hProcess, &code);
+            run.exitCode = code;
+            break;
+        }
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+    run.ms = GetTickCount64() - start;
+    if (!run.exitCode)
+        TerminateProcess(pi.hProcess, 99);
+    CloseHandle(pi.hProcess);
+    return run;
+}
+
+std::wstring ReadUtf16(const std::wstring& path)
+{
+    const std::string bytes = ReadAll(path);
+    if (bytes == "<missing>")
+        return L"<missing>";
+    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    const int n =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+class LaunchReport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        root_ = std::wstring(temp) + UniqueName(L"quillet-report-");
+        ASSERT_TRUE(CreateDirectoryW(root_.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW((root_ + L"\\local").c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW((root_ + L"\\Data").c_str(), nullptr));
+        probe_ = root_ + L"\\probe.exe";
+        ASSERT_TRUE(CopyFileW(WinePath(PROBE_EXE_PATH).c_str(), probe_.c_str(), FALSE));
+        data_ = root_ + L"\\Data\\books.db";
+        WriteAll(data_, "ledger data");
+        // The journal of the launches this test starts, and where the recording build puts notices.
+        SetEnvironmentVariableW(L"LOCALAPPDATA", (root_ + L"\\local").c_str());
+        SetEnvironmentVariableW(L"QUILLET_NOTICE_RECORD", notices().c_str());
+        SetEnvironmentVariableW(L"QUILLET_PROBE_RECORD", record().c_str());
+    }
+    void TearDown() override
+    {
+        // The probe may still be writing its record.
+        for (int i = 0; i < 100 && Exists(record()) == false && Exists(record() + L".part"); ++i)
+            Sleep(50);
+        Sleep(100);
+        RemoveTree(root_);
+    }
+
+    std::wstring journal() const { return root_ + L"\\local\\Quillet\\launches.log"; }
+    std::wstring notices() const { return root_ + L"\\notices.txt"; }
+    std::wstring record() const { return root_ + L"\\probe.rec"; }
+
+    TRun Launch(const std::wstring& launchLine)
+    {
+        return RunLauncher(WinePath(QUILLET_RECORDED_EXE), launchLine, root_);
+    }
+
+    bool ProbeStarted()
+    {
+        for (int i = 0; i < 200 && !Exists(record()); ++i)
+            Sleep(50);
+        return Exists(record());
+    }
+
+    // The one journal line of a launch, split into its fields.
+    std::vector<std::string> JournalFields()
+    {
+        const auto lines = Lines(ReadAll(journal()));
+        EXPECT_EQ(lines.size(), 1u) << ReadAll(journal());
+        std::vector<std::string> fields;
+        if (lines.empty())
+            return fields;
+        const std::string& line = lines.back();
+        for (std::size_t start = 0;;) {
+            const std::size_t end = line.find(" | ", start);
+            fields.push_back(line.substr(start, end == std::string::npos ? end : end - start));
+            if (end == std::string::npos)
+                break;
+            start = end + 3;
+        }
+        return fields;
+    }
+
+    std::wstring root_, probe_, data_;
+};
+
+TEST_F(LaunchReport, ASuccessfulLaunchWritesItsLineAndShowsNothing)
+{
+    const TRun run = Launch(L"/OC3 \"/BS" + data_ + L"\" /BD \"/AD" + root_ + L"\" \"" + probe_ + L"\" -secret");
+    EXPECT_EQ(run.exitCode, std::optional<DWORD>(0));
+    EXPECT_TRUE(ProbeStarted());
+    EXPECT_FALSE(Exists(notices())) << Narrow(ReadUtf16(notices()));
+    const auto f = JournalFields();
+    ASSERT_EQ(f.size(), 6u);
+    EXPECT_EQ(f[0].size(), 19u) << f[0]; // yyyy-mm-dd hh:mm:ss
+    EXPECT_EQ(f[0][4], '-');
+    EXPECT_EQ(f[0][13], ':');
+    EXPECT_EQ(f[1], "ok");
+    EXPECT_EQ(f[2], "data " + Narrow(data_));
+    EXPECT_EQ(f[3], "copy " + Narrow(root_ + L"\\Data\\__history\\books.db.~1~"));
+    EXPECT_EQ(f[4], "folder " + Narrow(root_));
+    // The program's parameters are not kept.
+    EXPECT_EQ(f[5], "started " + Narrow(probe_));
+}
+
+TEST_F(LaunchReport, AMissingDataFileIsNormal)
+{
+    const TRun run = Launch(L"/OC3 \"/BS" + root_ + L"\\Data\\none.db\" /BD \"" + probe_ + L"\"");
+    EXPECT_EQ(run.exitCode, std::optional<DWORD>(0));
+    EXPECT_TRUE(ProbeStarted());
+    EXPECT_FALSE(Exists(notices())) << Narrow(ReadUtf16(notices()));
+    const auto f = JournalFields();
+    ASSERT_EQ(f.size(), 6u);
+    EXPECT_EQ(f[1], "ok");
+    EXPECT_EQ(f[3], "no copy: no data file");
+}
+
+TEST_F(LaunchReport, AFailedCopyIsJournalledAndNoticedAndTheProgramStillStarts)
+{
+    // The destination is a file: its history folder cannot be made.
+    const TRun run = Launch(L"/OC3 \"/BS" + data_ + L"\" \"/BD" + data_ + L"\" \"" + probe_ + L"\"");
+    EXPECT_EQ(run.exitCode, std::optional<DWORD>(0));
+    EXPECT_TRUE(ProbeStarted());
+
+    const auto f = JournalFields();
+    ASSERT_EQ(f.size(), 6u);
+    EXPECT_EQ(f[1], "no copy");
+    ASSERT_EQ(f[3].rfind("no copy: ", 0), 0u) << f[3];
+    const std::string reason = f[3].substr(9);
+    EXPECT_FALSE(reason.empty());
+    EXPECT_NE(reason.back(), '.');
+
+    // The destination holds no copy at all.
+    const std::wstring notice = ReadUtf16(notices());
+    EXPECT_EQ(notice, L"Quillet: books.db\nNo copy of books.db was made: " +
+                          std::wstring(reason.begin(), reason.end()) + L"\nThere is no copy of books.db yet\n.\n");
+}
+
+TEST_F(LaunchReport, ANotFullDiskButTooFullForTheReserveGetsNoCopyAndKeepsItsOldOnes)
+{
+    wchar_t tiny[MAX_PATH] = {};
+    if (!GetEnvironmentVariableW(L"QUILLET_TINY_DISK", tiny, MAX_PATH))
+        GTEST_SKIP() << "no tiny disk";
+    ULARGE_INTEGER freeBytes, total;
+    ASSERT_TRUE(GetDiskFreeSpaceExW((std::wstring(tiny) + L"\\").c_str(), &freeBytes, &total, nullptr));
+    if (total.QuadPart > (1u << 20))
+        GTEST_SKIP() << "the tiny disk is not mounted (needs root)";
+    const std::wstring history = std::wstring(tiny) + L"\\" + UniqueName(L"h");
+    ASSERT_TRUE(CreateDirectoryW(history.c_str(), nullptr));
+    WriteAll(history + L"\\books.db.~1~", std::string(8000, '1'));
+    WriteAll(history + L"\\books.db.~2~", std::string(8000, '2'));
+    // The copy would fit, but would leave less than the reserve (5 % of 64 KiB).
+    ASSERT_TRUE(GetDiskFreeSpaceExW((history + L"\\").c_str(), &freeBytes, &total, nullptr));
+    const std::size_t size = static_cast<std::size_t>(freeBytes.QuadPart) - 1024;
+    WriteAll(data_, std::string(size, 'n'));
+
+    const TRun run = Launch(L"/OC2 \"/BS" + data_ + L"\" \"/BD" + history + L"\" \"" + probe_ + L"\"");
+    EXPECT_EQ(run.exitCode, std::optional<DWORD>(0));
+    EXPECT_TRUE(ProbeStarted());
+    EXPECT_EQ(Names(history), (std::vector<std::wstring>{L"books.db.~1~", L"books.db.~2~"}));
+    EXPECT_EQ(ReadAll(history + L"\\books.db.~1~"), std::string(8000, '1'));
+    const auto f = JournalFields();
+    ASSERT_EQ(f.size(), 6u);
+    EXPECT_EQ(f[1], "no copy");
+    EXPECT_EQ(f[3], "no copy: not enough free space");
+    const std::wstring notice = ReadUtf16(notices());
+    EXPECT_EQ(notice.rfind(L"Quillet: books.db\nNo copy of books.db was made: not enough free space\n"
+                           L"The newest copy is books.db.~2~ of ",
+                           0),
+              0u)
+        << Narrow(notice);
+    RemoveTree(history);
+}
+
+TEST_F(LaunchReport, AMissingProgramIsNamedWithTheShellsReason)
+{
+    const std::wstring gone = root_ + L"\\gone.exe";
+    const TRun run = Launch(L"/OC3 \"/BS" + data_ + L"\" /BD \"" + gone + L"\" -x");
+    EXPECT_EQ(run.exitCode, std::optional<DWORD>(0));
+    // The shell's reason as the test itself gets it for the same request.
+    ASSERT_FALSE(ShellExecuteFile(gone, L"-x", L"", SW_SHOW));
+    const std::wstring why = SysErrorMessage(GetLastError());
+    ASSERT_FALSE(why.empty());
+    EXPECT_EQ(ReadUtf16(notices()), L"Quillet: gone.exe\ngone.exe could not be started: " + why + L"\n.\n");
+    const auto f = JournalFields();
+    ASSERT_EQ(f.size(), 6u);
+    EXPECT_EQ(f[1], "not started");
+    EXPECT_EQ(f[3], "copy " + Narrow(root_ + L"\\Data\\__history\\books.db.~1~"));
+    EXPECT_EQ(f[5], "not started " + Narrow(gone) + ": " + Narrow(why));
+}
+
+// Holds the data file open without sharing for holdMs, or until it goes out of scope.
+class THeldFile {
+public:
+    THeldFile(const std::wstring& path, DWORD holdMs)
+        : file_(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr)),
+          stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), releaser_([this, holdMs] {
+              WaitForSingleObject(stop_, holdMs);
+              Release();
+          })
+    {
+    }
+    ~THeldFile()
+    {
+        SetEvent(stop_);
+        releaser_.join();
+        CloseHandle(stop_);
+    }
+    bool Held() const { return file_ != INVALID_HANDLE_VALUE; }
+
+private:
+    void Release()
+    {
+        if (file_ != INVALID_HANDLE_VALUE)
+            CloseHandle(file_);
+        file_ = INVALID_HANDLE_VALUE;
+    }
+    HANDLE file_;
+    HANDLE stop_;
+    std::thread releaser_;
+};
+
+TEST_F(LaunchReport, ADataFileHeldForAMomentStillGetsItsCopy)
+{
+    TRun run;
+    {
+        THeldFile held(data_, 500);
+        ASSERT_TRUE(held.Held());
+        run = Launch(L"/OC3 \"/BS" + data_ + L"\" /BD \"" + probe_ + L"\"");
+    }
+    EXPECT_EQ(run.exitCode, std::optional<DWORD>(0));
+    EXPECT_EQ(ReadAll(root_ + L"\\Data\\__history\\books.db.~1~"), "ledger data");
+    EXPECT_FALSE(Exists(notices())) << Narrow(ReadUtf16(notices()));
+    EXPECT_TRUE(ProbeStarted());
+}
+
+TEST_F(LaunchReport, ADataFileThatStaysHeldGetsNoCopyAndANotice)
+{
+    TRun run;
+    {
+        THeldFile held(data_, 10000);
+        ASSERT_TRUE(held.Held());
+        run = Launch(L"/OC3 \"/BS" + data_ + L"\" /BD \"" + probe_ + L"\"");
+        // The launch gave up long before the file was released.
+        EXPECT_LT(run.ms, 9000u);
+    }
+    EXPECT_EQ(run.exitCode, std::optional<DWORD>(0));
+    EXPECT_TRUE(ProbeStarted());
+    EXPECT_TRUE(Names(root_ + L"\\Data\\__history").empty());
+    EXPECT_EQ(ReadUtf16(notices()), L"Quillet: books.db\nNo copy of books.db was made: " +
+                                        SysErrorMessage(ERROR_SHARING_VIOLATION) +
+                                        L"\nThere is no copy of books.db yet\n.\n");
+}
+
+TEST_F(LaunchReport, AJournalPastItsLimitLosesItsOldestHalf)
+{
+    ASSERT_TRUE(CreateDirectoryW((root_ + L"\\local\\Quillet").c_str(), nullptr));
+    std::string old;
+    for (int i = 0; old.size() <= (1u << 20); ++i)
+        old += "2000-01-01 00:00:00 | ok | data old " + std::to_string(100000 + i) + " | no copy: no data file\r\n";
+    WriteAll(journal(), old);
+
+    const TRun run = Launch(L"/OC3 \"/BS" + data_ + L"\" /BD \"" + probe_ + L"\"");
+    EXPECT_EQ(run.exitCode, std::optional<DWORD>(0));
+    const std::string now = ReadAll(journal());
+    EXPECT_LE(now.size(), old.size() / 2 + 1000);
+    EXPECT_GT(now.size(), old.size() / 2 - 1000);
+    const auto lines = Lines(now);
+    ASSERT_GT(lines.size(), 2u);
+    // Whole lines: the first kept is one of the old ones, the last is this launch's.
+    EXPECT_EQ(lines.front().rfind("2000-01-01 00:00:00 | ok | data old ", 0), 0u) << lines.front();
+    EXPECT_NE(old.find(lines.front() + "\r\n"), std::string::npos);
+    EXPECT_EQ(lines.back().find("| ok | data " + Narrow(data_)), 20u) << lines.back();
+    // Through the staged-file discipline: no temporary file stays.
+    EXPECT_EQ(Names(root_ + L"\\local\\Quillet"), (std::vector<std::wstring>{L"launches.log"}));
+    EXPECT_TRUE(ProbeStarted());
+}
+
+TEST_F(LaunchReport, AJournalThatCannotBeWrittenNeverStopsTheLaunch)
+{
+    // The journal's folder is taken by a file.
+    WriteAll(root_ + L"\\local\\Quillet", "not a folder");
+    const TRun run = Launch(L"/OC3 \"/BS" + data_ + L"\" /BD \"" + probe_ + L"\"");
+    EXPECT_EQ(run.exitCode, std::optional<DWORD>(0));
+    EXPECT_TRUE(ProbeStarted());
+    EXPECT_TRUE(Exists(root_ + L"\\Data\\__history\\books.db.~1~"));
+    EXPECT_FALSE(Exists(notices()));
+}
+
+TEST_F(LaunchReport, ADataFileDeepInAFolderTreeGetsItsCopyAndIsShownInItsOrdinaryForm)
+{
+    // Wine has no length limit, so this only shows that the long form breaks nothing on the way.
+    std::wstring folder = root_ + L"\\Data";
+    while (folder.size() < 300) {
+        folder += L"\\" + std::wstring(50, L'f');
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    }
+    const std::wstring data = folder + L"\\books.db";
+    WriteAll(data, "deep data");
+    const TRun run = Launch(L"/OC1 \"/BS" + data + L"\" /BD \"" + probe_ + L"\"");
+    EXPECT_EQ(run.exitCode, std::optional<DWORD>(0));
+    EXPECT_TRUE(ProbeStarted());
+    EXPECT_EQ(ReadAll(folder + L"\\__history\\books.db.~1~"), "deep data");
+    EXPECT_FALSE(Exists(notices())) << Narrow(ReadUtf16(notices()));
+    const auto f = JournalFields();
+    ASSERT_EQ(f.size(), 6u);
+    EXPECT_EQ(f[2], "data " + Narrow(data));
+    EXPECT_EQ(f[3], "copy " + Narrow(folder + L"\\__history\\books.db.~1~"));
+}
+
+// The shell's side of Shell_NotifyIconW as Wine's shell32 hands it over: a WM_COPYDATA to the top-level
+// window of class "Shell_TrayWnd", dwData the command, the data in this layout (Wine's notify_data).
+struct TTrayData {
+    LONG hWnd;
+    UINT uID;
+    UINT uFlags;
+    UINT uCallbackMessage;
+    WCHAR szTip[128];
+    DWORD dwState;
+    DWORD dwStateMask;
+    WCHAR szInfo[256];
+    UINT uTimeout;
+    WCHAR szInfoTitle[64];
+    DWORD dwInfoFlags;
+};
+
+struct TTraySeen {
+    std::wstring probeRecord; // when set, the program's start is awaited while the notice is being raised
+    bool startedFirst = false;
+    std::vector<DWORD> commands;
+    UINT flags = 0;
+    DWORD infoFlags = 0;
+    std::wstring title, text;
+    HWND owner = nullptr;
+    UINT callback = 0;
+    bool messageOnly = false;
+};
+TTraySeen traySeen;
+
+LRESULT CALLBACK TrayProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_COPYDATA) {
+        const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        traySeen.commands.push_back(static_cast<DWORD>(copy->dwData));
+        if (copy->dwData == NIM_ADD && copy->cbData >= sizeof(TTrayData)) {
+            const auto* data = static_cast<const TTrayData*>(copy->lpData);
+            traySeen.flags = data->uFlags;
+            traySeen.infoFlags = data->dwInfoFlags;
+            traySeen.title = data->szInfoTitle;
+            traySeen.text = data->szInfo;
+            traySeen.owner = reinterpret_cast<HWND>(static_cast<LONG_PTR>(data->hWnd));
+            traySeen.callback = data->uCallbackMessage;
+            // A top-level window's parent is the desktop; a message-only window's is the message root.
+            const HWND parent = GetAncestor(traySeen.owner, GA_PARENT);
+            traySeen.messageOnly = parent && parent != GetDesktopWindow() && !IsWindowVisible(traySeen.owner);
+            // The launcher waits in Shell_NotifyIconW while this runs: a program started only after the
+            // notice would never come.
+            for (int i = 0; !traySeen.probeRecord.empty() && i < 100 && !traySeen.startedFirst; ++i) {
+                traySeen.startedFirst = Exists(traySeen.probeRecord);
+                Sleep(50);
+            }
+            // As the shell does once the balloon has shown its time.
+            PostMessageW(traySeen.owner, traySeen.callback, data->uID, NIN_BALLOONTIMEOUT);
+        }
+        return TRUE;
+    }
+    return DefWindowProcW(window, msg, wParam, lParam);
+}
+
+class ShellNotice : public LaunchReport {
+protected:
+    void SetUp() override
+    {
+        LaunchReport::SetUp();
+        WNDCLASSW cls{};
+        cls.lpfnWndProc = TrayProc;
+        cls.hInstance = GetModuleHandleW(nullptr);
+        cls.lpszClassName = L"Shell_TrayWnd";
+        ASSERT_TRUE(RegisterClassW(&cls));
+        tray_ = CreateWindowExW(0, L"Shell_TrayWnd", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(tray_, nullptr);
+        ASSERT_EQ(FindWindowExW(nullptr, nullptr, L"Shell_TrayWnd", nullptr), tray_)
+            << "another notification area answers first";
+        traySeen = {};
+    }
+    void TearDown() override
+    {
+        if (tray_)
+            DestroyWindow(tray_);
+        UnregisterClassW(L"Shell_TrayWnd", GetModuleHandleW(nullptr));
+        LaunchReport::TearDown();
+    }
+    HWND tray_ = nullptr;
+};
+
+TEST_F(ShellNotice, TheProgramIsStartedBeforeTheNoticeIsRaised)
+{
+    traySeen.probeRecord = record();
+    // The copy fails (the destination is a file); the program is there.
+    const TRun run = RunLauncher(WinePath(QUILLET_EXE_PATH),
+                                 L"/OC3 \"/BS" + data_ + L"\" \"/BD" + data_ + L"\" \"" + probe_ + L"\"", root_, 30000);
+    EXPECT_EQ(run.exitCode, std::optional<DWORD>(0));
+    ASSERT_FALSE(traySeen.commands.empty());
+    EXPECT_EQ(traySeen.commands.front(), static_cast<DWORD>(NIM_ADD));
+    EXPECT_EQ(traySeen.title, L"Quillet: books.db");
+    EXPECT_TRUE(traySeen.startedFirst) << "the program was not running while the notice was raised";
+}
+
+TEST_F(ShellNotice, TheShippedProgramRaisesTheNoticeThroughTheShellAndEnds)
+{
+    const std::wstring gone = root_ + L"\\gone.exe";
+    const TRun run = RunLauncher(WinePath(QUILLET_EXE_PATH), L"\"" + gone + L"\"", root_, 30000);
+
+    EXPECT_EQ(run.exitCode, std::optional<DWORD>(0));
+    // It ended on the shell's word, well before its own limit.
+    EXPECT_LT(run.ms, 8000u);
+    ASSERT_GE(traySeen.commands.size(), 2u);
+    EXPECT_EQ(traySeen.commands.front(), static_cast<DWORD>(NIM_ADD));
+    EXPECT_EQ(traySeen.commands.back(), static_cast<DWORD>(NIM_DELETE));
+    EXPECT_TRUE(traySeen.flags & NIF_INFO);
+    EXPECT_EQ(traySeen.infoFlags & NIIF_ICON_MASK, static_cast<DWORD>(NIIF_WARNING));
+    EXPECT_EQ(traySeen.title, L"Quillet: gone.exe");
+    EXPECT_EQ(traySeen.text.rfind(L"gone.exe could not be started: ", 0), 0u) << Narrow(traySeen.text);
+    // A message-only window: nothing of the launcher is seen.
+    EXPECT_TRUE(traySeen.messageOnly);
+    EXPECT_FALSE(Exists(notices()));
+}
+
+} // namespace
+} // namespace quillet

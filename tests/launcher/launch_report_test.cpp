@@ -1,0 +1,192 @@
+#include "launcher/launch_report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quillet {
+namespace {
+
+const TLocalTime kWhen{2026, 12, 16, 9, 5, 7};
+
+TLaunchReport GoodLaunch()
+{
+    TLaunchReport r;
+    r.when = kWhen;
+    r.dataFile = L"C:\\Data\\books.db";
+    r.copy = TCopyOutcome::Written;
+    r.copyPath = L"C:\\Data\\__history\\books.db.~13~";
+    r.folder = L"C:\\Apps";
+    r.folderOutcome = TFolderOutcome::Current;
+    r.program = L"C:\\Apps\\ledger.exe";
+    r.started = true;
+    return r;
+}
+
+TEST(JournalLine, EveryOutcomeInOneLine)
+{
+    const struct {
+        const char* what;
+        void (*change)(TLaunchReport&);
+        std::string line;
+    } cases[] = {
+        {"success", [](TLaunchReport&) {},
+         "2026-12-16 09:05:07 | ok | data C:\\Data\\books.db | copy C:\\Data\\__history\\books.db.~13~ | "
+         "folder C:\\Apps | started C:\\Apps\\ledger.exe\r\n"},
+        {"copy failed",
+         [](TLaunchReport& r) {
+             r.copy = TCopyOutcome::Failed;
+             r.copyError = L"The device is not ready";
+         },
+         "2026-12-16 09:05:07 | no copy | data C:\\Data\\books.db | no copy: The device is not ready | "
+         "folder C:\\Apps | started C:\\Apps\\ledger.exe\r\n"},
+        {"no data file", [](TLaunchReport& r) { r.copy = TCopyOutcome::NoDataFile; },
+         "2026-12-16 09:05:07 | ok | data C:\\Data\\books.db | no copy: no data file | folder C:\\Apps | "
+         "started C:\\Apps\\ledger.exe\r\n"},
+        {"unchanged", [](TLaunchReport& r) { r.copy = TCopyOutcome::Unchanged; },
+         "2026-12-16 09:05:07 | ok | data C:\\Data\\books.db | no copy: unchanged | folder C:\\Apps | "
+         "started C:\\Apps\\ledger.exe\r\n"},
+        {"free space", [](TLaunchReport& r) { r.copy = TCopyOutcome::NotEnoughSpace; },
+         "2026-12-16 09:05:07 | no copy | data C:\\Data\\books.db | no copy: not enough free space | "
+         "folder C:\\Apps | started C:\\Apps\\ledger.exe\r\n"},
+        {"everything wrong, nothing named",
+         [](TLaunchReport& r) {
+             r.dataFile.clear();
+             r.copy = TCopyOutcome::Failed;
+             r.copyError = L"Access is denied";
+             r.folderOutcome = TFolderOutcome::Failed;
+             r.folderError = L"Access is denied";
+             r.program.clear();
+             r.started = false;
+             r.startError = L"The system cannot find the file specified";
+         },
+         "2026-12-16 09:05:07 | no copy, folder not current, not started | data (none) | no copy: Access is "
+         "denied | folder C:\\Apps not made current: Access is denied | not started (none): The system cannot "
+         "find the file specified\r\n"},
+        {"folder missing, no folder", [](TLaunchReport& r) { r.folderOutcome = TFolderOutcome::NotFound; },
+         "2026-12-16 09:05:07 | ok | data C:\\Data\\books.db | copy C:\\Data\\__history\\books.db.~13~ | "
+         "folder C:\\Apps not found | started C:\\Apps\\ledger.exe\r\n"},
+        {"control characters and letters beyond ASCII",
+         [](TLaunchReport& r) {
+             r.program = L"C:\\Apps\\l\x00E9\x20AC\r\nfake | line";
+             r.folder.clear();
+             r.folderOutcome = TFolderOutcome::None;
+         },
+         "2026-12-16 09:05:07 | ok | data C:\\Data\\books.db | copy C:\\Data\\__history\\books.db.~13~ | "
+         "folder (none) | started C:\\Apps\\l\xC3\xA9\xE2\x82\xAC  fake | line\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TLaunchReport r = GoodLaunch();
+        c.change(r);
+        EXPECT_EQ(FormatJournalLine(r), c.line);
+    }
+}
+
+TEST(Notice, OnlyForACopyDueAndNotWrittenAFolderThatFailedOrAProgramNotStarted)
+{
+    TLaunchReport r = GoodLaunch();
+    EXPECT_FALSE(NeedsNotice(r));
+    r.copy = TCopyOutcome::NoDataFile;
+    EXPECT_FALSE(NeedsNotice(r));
+    r.copy = TCopyOutcome::Unchanged;
+    EXPECT_FALSE(NeedsNotice(r));
+    r.folderOutcome = TFolderOutcome::NotFound;
+    EXPECT_FALSE(NeedsNotice(r));
+    r.copy = TCopyOutcome::Failed;
+    EXPECT_TRUE(NeedsNotice(r));
+    r.copy = TCopyOutcome::NotEnoughSpace;
+    EXPECT_TRUE(NeedsNotice(r));
+    r = GoodLaunch();
+    r.folderOutcome = TFolderOutcome::Failed;
+    EXPECT_TRUE(NeedsNotice(r));
+    r = GoodLaunch();
+    r.started = false;
+    EXPECT_TRUE(NeedsNotice(r));
+}
+
+TEST(Notice, TitleNamesTheDataFileOrTheProgramAndTheTextSaysWhy)
+{
+    const TLocalTime today{2026, 12, 16};
+    TLaunchReport r = GoodLaunch();
+    r.copy = TCopyOutcome::Failed;
+    r.copyError = L"The device is not ready";
+    r.newestCopy = TNewestCopy{L"books.db.~12~", TLocalTime{2026, 12, 14, 18, 0, 0}};
+    TNotice n = NoticeFor(r, today);
+    EXPECT_EQ(n.title, L"Quillet: books.db");
+    EXPECT_EQ(n.text, L"No copy of books.db was made: The device is not ready\n"
+                      L"The newest copy is books.db.~12~ of 14 Dec");
+
+    r.copy = TCopyOutcome::NotEnoughSpace;
+    r.newestCopy.reset();
+    n = NoticeFor(r, today);
+    EXPECT_EQ(n.text, L"No copy of books.db was made: not enough free space\nThere is no copy of books.db yet");
+
+    // A program that did not start comes first, and the title names it, without the launch line's quotes.
+    r.program = L"\"C:\\My Apps\\ledger.exe\"";
+    r.started = false;
+    r.startError = L"The system cannot find the file specified";
+    r.newestCopy = TNewestCopy{L"books.db.bak", TLocalTime{2025, 3, 2}};
+    n = NoticeFor(r, today);
+    EXPECT_EQ(n.title, L"Quillet: ledger.exe");
+    EXPECT_EQ(n.text, L"ledger.exe could not be started: The system cannot find the file specified\n"
+                      L"No copy of books.db was made: not enough free space\n"
+                      L"The newest copy is books.db.bak of 2 Mar 2025");
+
+    r = GoodLaunch();
+    r.folderOutcome = TFolderOutcome::Failed;
+    r.folderError = L"Access is denied";
+    n = NoticeFor(r, today);
+    EXPECT_EQ(n.title, L"Quillet: ledger.exe");
+    EXPECT_EQ(n.text, L"The startup folder C:\\Apps could not be made current: Access is denied");
+}
+
+TEST(Notice, LongNamesAreCutToWhatTheShellTakes)
+{
+    TLaunchReport r = GoodLaunch();
+    r.dataFile = L"C:\\" + std::wstring(300, L'd') + L".db";
+    r.copy = TCopyOutcome::Failed;
+    r.copyError = L"The device is not ready";
+    const TNotice n = NoticeFor(r, kWhen);
+    EXPECT_EQ(n.title.size(), kNoticeTitleChars);
+    EXPECT_EQ(n.title.substr(0, 12), L"Quillet: ddd");
+    EXPECT_EQ(n.title.back(), L'\x2026');
+    EXPECT_EQ(n.text.size(), kNoticeTextChars);
+    EXPECT_EQ(n.text.back(), L'\x2026');
+}
+
+TEST(JournalTrim, WithinTheLimitNothingChanges)
+{
+    EXPECT_FALSE(TrimmedJournal("", 10));
+    EXPECT_FALSE(TrimmedJournal("0123456789", 10));
+}
+
+TEST(JournalTrim, PastTheLimitTheOldestHalfGoesInWholeLines)
+{
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "line " + std::to_string(1000 + i) + "\r\n"; // 11 bytes each
+    const auto kept = TrimmedJournal(text, 1000);
+    ASSERT_TRUE(kept);
+    // 1100 bytes: the second half begins with line 50.
+    EXPECT_EQ(kept->substr(0, 11), "line 1050\r\n");
+    EXPECT_EQ(kept->size(), 50u * 11);
+    EXPECT_EQ(text.substr(text.size() - kept->size()), *kept);
+
+    // A half that ends inside a line drops the rest of that line; one that ends at a line's end keeps
+    // the next line whole.
+    EXPECT_EQ(TrimmedJournal("aaaaaaaa\nbb\ncc\n", 10), std::optional<std::string>("bb\ncc\n"));
+    const std::string even = "aaaa\nbbbb\ncccc\ndddd\n"; // 20 bytes, half at 10
+    EXPECT_EQ(TrimmedJournal(even, 19), std::optional<std::string>("cccc\ndddd\n"));
+    // One line past the limit and no end of line after the half: nothing whole stays.
+    EXPECT_EQ(TrimmedJournal(std::string(30, 'x'), 20), std::optional<std::string>(""));
+}
+
+TEST(Utf8Of, EncodesEveryPlane)
+{
+    EXPECT_EQ(Utf8Of(L"a\x00E9\x20AC"), "a\xC3\xA9\xE2\x82\xAC");
+    EXPECT_EQ(Utf8Of(L"\U0001F600"), "\xF0\x9F\x98\x80");
+}
+
+} // namespace
+} // namespace quillet
