@@ -5,6 +5,7 @@
 #include "shell/file_exists.h"
 #include "shell/long_path_win.h"
 #include "shell/path_parts.h"
+#include "shell/unique_handle.h"
 
 #include <cstring>
 
@@ -58,17 +59,17 @@ std::vector<TCopyEntry> SearchFolder(const std::wstring& folder, const std::wstr
 {
     std::vector<TCopyEntry> found;
     WIN32_FIND_DATAW data;
-    const HANDLE search = FindFirstFileExW(FileCallPath(HistorySearchPattern(folder, dataFile)).c_str(), FindExInfoBasic, &data,
-                                           FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    if (search == INVALID_HANDLE_VALUE)
+    const UniqueFind search(FindFirstFileExW(FileCallPath(HistorySearchPattern(folder, dataFile)).c_str(),
+                                             FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                             FIND_FIRST_EX_LARGE_FETCH));
+    if (!search)
         return found;
     do {
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             continue;
         found.push_back(
             {data.cFileName, 0, SizeOf(data.nFileSizeHigh, data.nFileSizeLow), Ticks(data.ftLastWriteTime)});
-    } while (FindNextFileW(search, &data));
-    FindClose(search);
+    } while (FindNextFileW(search.Get(), &data));
     return found;
 }
 

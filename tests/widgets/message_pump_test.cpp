@@ -71,10 +71,10 @@ TEST_F(PumpTest, AQuitEndsThePumpAndIsPutBackForTheOwningLoop)
     EXPECT_FALSE(PumpWaitingMessages([](MSG&) { return false; }));
     // The system hands the quit out once the posted messages are gone.
     EXPECT_EQ(received, (std::vector<int>{1, 2}));
-    // The owning loop's GetMessage sees the quit, with its code. (Only Windows shows a pump that forgot
-    // to put it back: Wine keeps the thread's quit flag set after handing WM_QUIT out.)
+    // The owning loop sees the quit, with its code. Peeked, not waited for: a pump that forgot to put it
+    // back would otherwise hang the test instead of failing it.
     MSG msg;
-    EXPECT_EQ(GetMessageW(&msg, nullptr, 0, 0), 0);
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
     EXPECT_EQ(msg.wParam, 7u);
 }
