@@ -60,6 +60,10 @@ public:
     // Capture and Finish.
     TBackupOutcome Backup(LPPROGRESS_ROUTINE progress = nullptr, void* progressData = nullptr);
 
+    // Whether the newest copy already holds the data file's state (the test Capture makes), without
+    // creating a folder or writing anything: a launch that finds no room for a copy asks this first.
+    bool HoldsDataFile() const;
+
     // After Capture: the data file equals the newest copy, and CopyPath names that copy.
     bool Unchanged() const { return unchanged_; }
     // The copy written, tried or found unchanged, named from the caller's data file and destination;

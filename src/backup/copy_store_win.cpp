@@ -53,6 +53,14 @@ std::uint64_t SizeOf(DWORD high, DWORD low)
     return (static_cast<std::uint64_t>(high) << 32) | low;
 }
 
+// Last-write times that may belong to one state: FAT keeps times in 2-second steps and exFAT in 10 ms
+// steps, so a copy there rarely carries its data file's exact time. The bytes decide after this.
+bool NearlySameTime(std::uint64_t a, std::uint64_t b)
+{
+    constexpr std::uint64_t kTwoSeconds = 20'000'000; // in 100-ns ticks
+    return (a > b ? a - b : b - a) <= kTwoSeconds;
+}
+
 // Every file (not folder) that the "<name>.*" search finds in the folder; read-only, hidden and
 // system ones included.
 std::vector<TCopyEntry> SearchFolder(const std::wstring& folder, const std::wstring& dataFile)
@@ -70,6 +78,10 @@ std::vector<TCopyEntry> SearchFolder(const std::wstring& folder, const std::wstr
         found.push_back(
             {data.cFileName, 0, SizeOf(data.nFileSizeHigh, data.nFileSizeLow), Ticks(data.ftLastWriteTime)});
     } while (FindNextFileW(search.Get(), &data));
+    // A listing cut short (a share that stopped answering) counts as none: rotation must not take a
+    // middle copy for the lowest.
+    if (GetLastError() != ERROR_NO_MORE_FILES)
+        found.clear();
     return found;
 }
 
@@ -143,6 +155,17 @@ TSameness CompareBytes(const std::wstring& a, const std::wstring& b, std::uint64
     }
 }
 
+// Whether the data file still holds the state of a stored copy: the same size, about the same time
+// (then proven byte for byte).
+TSameness SameState(const std::wstring& absData, const std::wstring& folder, const TCopyEntry& copy,
+                    LPPROGRESS_ROUTINE progress, void* progressData)
+{
+    const auto data = FileFacts(absData);
+    if (!data || copy.size != data->size || !NearlySameTime(copy.lastWrite, data->lastWrite))
+        return TSameness::Different;
+    return CompareBytes(absData, folder + copy.name, data->size, progress, progressData);
+}
+
 } // namespace
 
 TCopyStore::TCopyStore(std::wstring dataFile, std::wstring dest, int backupCount)
@@ -203,10 +226,8 @@ bool TCopyStore::Capture(LPPROGRESS_ROUTINE progress, void* progressData)
 
     // A data file that still holds its newest copy's bytes makes no copy: eight starts without a
     // change must not push eight older states out of the history.
-    const auto data = FileFacts(absData_);
-    if (newest && data && newest->size == data->size && newest->lastWrite == data->lastWrite) {
-        const std::wstring found = absFolder_ + newest->name;
-        switch (CompareBytes(absData_, found, data->size, progress, progressData)) {
+    if (newest) {
+        switch (SameState(absData_, absFolder_, *newest, progress, progressData)) {
         case TSameness::Same:
             unchanged_ = true;
             copyPath_ = Numbered() ? HistoryFolder(dataFile_, dest_) + newest->name : copyPath_;
@@ -276,7 +297,7 @@ bool TCopyStore::Finish()
             SetLastError(error);
             return false;
         }
-        const auto next = NextCopyNumber(CopiesIn(absFolder_, absData_), number_ + 1);
+        const auto next = number_ == INT32_MAX ? std::nullopt : NextCopyNumber(CopiesIn(absFolder_, absData_), number_ + 1);
         if (!next) {
             staged_.reset();
             SetLastError(ERROR_ARITHMETIC_OVERFLOW);
@@ -304,6 +325,21 @@ void TCopyStore::Rotate()
             return;
         // Another launch rotated that copy out first: count again.
     }
+}
+
+bool TCopyStore::HoldsDataFile() const
+{
+    if (!IsFile(dataFile_))
+        return false;
+    const std::wstring absData = AbsolutePath(dataFile_);
+    if (!Numbered()) {
+        const std::wstring bak = AbsolutePath(SimpleCopyPath(dataFile_, dest_));
+        const auto facts = FileFacts(bak);
+        return facts && SameState(absData, ExtractFilePath(bak), *facts, nullptr, nullptr) == TSameness::Same;
+    }
+    const std::wstring folder = WithFinalBackslash(AbsolutePath(HistoryFolder(dataFile_, dest_)));
+    const std::vector<TCopyEntry> copies = CopiesIn(folder, absData);
+    return !copies.empty() && SameState(absData, folder, copies.front(), nullptr, nullptr) == TSameness::Same;
 }
 
 TBackupOutcome TCopyStore::Backup(LPPROGRESS_ROUTINE progress, void* progressData)

@@ -22,7 +22,10 @@ bool RoomForCopy(const std::wstring& dataFile, const std::wstring& receivingFold
         if (folder == L".")
             return true;
         const std::wstring parent = ParentFolder(folder);
-        if (parent == folder)
+        // Never above a share's root or to the current drive's root: that would measure another volume.
+        const bool aboveShare = parent.size() >= 2 && parent[0] == L'\\' && parent[1] == L'\\' &&
+                                parent.find(L'\\', 2) == std::wstring::npos;
+        if (parent == folder || parent == L"\\" || aboveShare)
             return true;
         folder = parent.empty() ? L"." : parent;
     }

@@ -1,6 +1,8 @@
 #include "backup/restore_file.h"
 
 #include "backup/staged_file.h"
+#include "shell/long_path_win.h"
+#include "shell/unique_handle.h"
 
 #include <shellapi.h>
 
@@ -11,7 +13,7 @@ namespace {
 
 bool Exists(const std::wstring& path)
 {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(FileCallPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // The root of the volume that holds the path ("C:\", "\\server\share\", a mount point); empty when
@@ -30,6 +32,9 @@ public:
     {
         // The shell deletes a file for good, without a word under FOF_NO_UI, where there is no bin:
         // network shares and removable or other drives. Only a fixed drive with a bin is offered.
+        // The shell takes no path in its long form: a path past the old limit is never offered either.
+        if (path.size() >= MAX_PATH)
+            return TBinOutcome::NotTaken;
         const std::wstring root = VolumeRoot(path);
         if (root.empty() || GetDriveTypeW(root.c_str()) != DRIVE_FIXED)
             return TBinOutcome::NotTaken;
@@ -48,7 +53,8 @@ public:
         op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI | FOF_WANTNUKEWARNING;
         const int result = SHFileOperationW(&op);
         if (Exists(path)) {
-            if (op.fAnyOperationsAborted && result == 0)
+            // The shell's warning answered No; the shell may report that as a cancel code or as none.
+            if (op.fAnyOperationsAborted)
                 return TBinOutcome::KeptByUser;
             // The shell's own codes above 0x70 are no system errors: they say the file could not be read.
             SetLastError(result > 0 && result < 0x71 ? static_cast<DWORD>(result) : ERROR_ACCESS_DENIED);
@@ -78,8 +84,14 @@ TRestoreResult RestoreStoredCopy(const std::wstring& storedCopy, const std::wstr
 {
     // The system's own copy refuses a read-only or a folder target with "access denied"; a move
     // (and Wine's copy) would not, so the checks are made here.
-    const DWORD attributes = GetFileAttributesW(dataFile.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    const DWORD attributes = GetFileAttributesW(FileCallPath(dataFile).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        // Only a data file that is surely not there is treated as absent: any other failure (a share
+        // that does not answer) would let the move replace a file that was never offered to the bin.
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+            return TRestoreResult::Failed;
+    } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
         SetLastError(ERROR_ACCESS_DENIED);
         return TRestoreResult::Failed;
     }
@@ -89,11 +101,11 @@ TRestoreResult RestoreStoredCopy(const std::wstring& storedCopy, const std::wstr
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         // A data file that a program holds open cannot be given up: say so before the copy, and before
         // the shell is offered the file (Wine's shell then asks to delete it for good instead).
-        const HANDLE probe = CreateFileW(dataFile.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                         nullptr, OPEN_EXISTING, 0, nullptr);
-        if (probe == INVALID_HANDLE_VALUE)
+        const UniqueFile probe(CreateFileW(FileCallPath(dataFile).c_str(), DELETE,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                           0, nullptr));
+        if (!probe)
             return TRestoreResult::Failed;
-        CloseHandle(probe);
     }
 
     TStagedFile staged(dataFile);

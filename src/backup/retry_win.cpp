@@ -4,7 +4,9 @@
 
 namespace quillet {
 
-bool RetryWhileShared(const std::function<bool()>& step, unsigned long patienceMs)
+namespace {
+
+bool Retry(const std::function<bool()>& step, unsigned long patienceMs, bool accessDeniedToo)
 {
     const ULONGLONG start = GetTickCount64();
     DWORD pause = 20;
@@ -12,7 +14,9 @@ bool RetryWhileShared(const std::function<bool()>& step, unsigned long patienceM
         if (step())
             return true;
         const DWORD error = GetLastError();
-        if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION)
+        const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                          (accessDeniedToo && error == ERROR_ACCESS_DENIED);
+        if (!held)
             return false;
         const ULONGLONG spent = GetTickCount64() - start;
         if (spent >= patienceMs)
@@ -22,6 +26,18 @@ bool RetryWhileShared(const std::function<bool()>& step, unsigned long patienceM
         pause = pause * 2 > 500 ? 500 : pause * 2;
         SetLastError(error);
     }
+}
+
+} // namespace
+
+bool RetryWhileShared(const std::function<bool()>& step, unsigned long patienceMs)
+{
+    return Retry(step, patienceMs, false);
+}
+
+bool RetryWhileHeld(const std::function<bool()>& step, unsigned long patienceMs)
+{
+    return Retry(step, patienceMs, true);
 }
 
 } // namespace quillet

@@ -13,4 +13,9 @@ constexpr unsigned long kSharingPatienceMs = 2000;
 // and the last error are the last run's.
 bool RetryWhileShared(const std::function<bool()>& step, unsigned long patienceMs = kSharingPatienceMs);
 
+// The same for a step that replaces or deletes a file: a file that another process holds open refuses
+// to be replaced or deleted with ERROR_ACCESS_DENIED rather than a sharing violation, so that error is
+// retried too (a read-only attribute, the other cause, is taken off before such a step).
+bool RetryWhileHeld(const std::function<bool()>& step, unsigned long patienceMs = kSharingPatienceMs);
+
 } // namespace quillet

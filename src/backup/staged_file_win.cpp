@@ -109,7 +109,7 @@ std::wstring AbsolutePath(const std::wstring& path)
 bool DeleteFileForce(const std::wstring& path)
 {
     TAttributeClearance clearance(path);
-    if (RetryWhileShared([&path] { return DeleteFileW(FileCallPath(path).c_str()) != FALSE; }))
+    if (RetryWhileHeld([&path] { return DeleteFileW(FileCallPath(path).c_str()) != FALSE; }))
         return true;
     const DWORD error = GetLastError();
     clearance.Restore();
@@ -119,7 +119,7 @@ bool DeleteFileForce(const std::wstring& path)
 
 bool RefusedAsReadOnly(const std::wstring& path)
 {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const DWORD attributes = GetFileAttributesW(FileCallPath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) ||
         !(attributes & FILE_ATTRIBUTE_READONLY))
         return false;
@@ -199,7 +199,7 @@ bool TStagedFile::Commit()
         return Fail();
     }
     TAttributeClearance clearance(target_);
-    if (!RetryWhileShared([this] {
+    if (!RetryWhileHeld([this] {
             return MoveFileExW(FileCallPath(temp_).c_str(), FileCallPath(target_).c_str(),
                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
         })) {
@@ -219,7 +219,7 @@ bool TStagedFile::PlaceAsNew(const std::wstring& target)
         SetLastError(ERROR_FILE_NOT_FOUND);
         return Fail();
     }
-    if (RetryWhileShared([&] {
+    if (RetryWhileHeld([&] {
             return MoveFileExW(FileCallPath(temp_).c_str(), FileCallPath(target).c_str(), MOVEFILE_WRITE_THROUGH) !=
                    FALSE;
         })) {

@@ -14,9 +14,10 @@
 namespace quillet {
 namespace {
 
-// How long a launch waits for another one that is writing or trimming the journal. The program has
-// been started already; after this the line is appended anyway and the trimming left to a later launch.
-constexpr DWORD kJournalLockMs = 500;
+// How long a launch waits for another one that is writing or trimming the journal (a trim may wait out
+// a held file for two seconds). The program has been started already; after this the line is appended
+// anyway and the trimming left to a later launch.
+constexpr DWORD kJournalLockMs = 5000;
 
 class TJournalLock {
 public:

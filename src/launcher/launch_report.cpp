@@ -35,9 +35,12 @@ std::wstring FieldText(std::wstring_view text)
     if (text.empty())
         return L"(none)";
     std::wstring out(text);
-    for (auto& c : out)
-        if (static_cast<unsigned long>(c) < 32)
+    // Control characters and the Unicode line and paragraph separators would break the line apart.
+    for (auto& c : out) {
+        const auto code = static_cast<unsigned long>(c);
+        if (code < 32 || (code >= 0x7F && code <= 0x9F) || code == 0x2028 || code == 0x2029)
             c = L' ';
+    }
     return out;
 }
 

@@ -114,8 +114,11 @@ void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& not
             report.copy = TCopyOutcome::NoDataFile;
         } else if (!RoomForCopy(launch.BackupSource,
                                 ReceivingFolder(launch.BackupSource, launch.BackupCount, launch.BackupDest))) {
-            // No copy at all, so that no old one is rotated out either.
-            report.copy = TCopyOutcome::NotEnoughSpace;
+            // No copy at all, so that no old one is rotated out either; none is due when the newest
+            // copy already holds this state.
+            report.copy = TCopyStore(launch.BackupSource, launch.BackupDest, launch.BackupCount).HoldsDataFile()
+                              ? TCopyOutcome::Unchanged
+                              : TCopyOutcome::NotEnoughSpace;
         } else {
             captured = backup.Capture(launch.BackupSource, launch.BackupCount, launch.BackupDest);
             if (!captured) {
@@ -128,10 +131,9 @@ void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& not
             }
             report.copyPath = AbsolutePath(backup.CopyPath());
         }
+        // Where the copies are, fixed before the folder changes: the notice names the newest one.
         const bool copyDue = report.copy != TCopyOutcome::NoDataFile && report.copy != TCopyOutcome::Unchanged;
-        const std::optional<TNewestCopy> newestBefore =
-            copyDue && !captured ? NewestCopy(launch.BackupSource, launch.BackupCount, launch.BackupDest)
-                                 : std::nullopt;
+        const std::wstring absDest = launch.BackupDest.empty() ? std::wstring() : AbsolutePath(launch.BackupDest);
 
         // A bare drive is its root: "C:" alone would keep the folder last current on that drive.
         const std::wstring startIn = FolderToMakeCurrent(launch.StartupFolder);
@@ -162,16 +164,17 @@ void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& not
         if (captured) {
             if (backup.Finish()) {
                 report.copy = TCopyOutcome::Written;
+                // Another launch may have taken the number meanwhile: the copy really written.
+                report.copyPath = ExtractFilePath(report.copyPath) + ExtractFileName(backup.CopyPath());
             } else {
                 report.copy = TCopyOutcome::Failed;
                 report.copyError = LastErrorText();
                 // The paths are absolute now: the folder may have changed since the capture.
-                report.newestCopy =
-                    NewestCopy(report.dataFile, launch.BackupCount,
-                               launch.BackupDest.empty() ? launch.BackupDest : ParentFolder(report.copyPath));
+                report.newestCopy = NewestCopy(report.dataFile, launch.BackupCount, absDest);
             }
-        } else if (report.copy != TCopyOutcome::Unchanged) {
-            report.newestCopy = newestBefore;
+        } else if (copyDue) {
+            // Listed after the start: a history folder that does not answer never holds the program back.
+            report.newestCopy = NewestCopy(report.dataFile, launch.BackupCount, absDest);
         }
 
         // The journal and the notice come after the start: neither ever holds the program back.

@@ -250,6 +250,26 @@ TEST_F(Launch, ProgramStartsOnceTheCopyIsCapturedThenTheCopyGoesInPlaceAndRotate
     EXPECT_EQ(CmdParamsText(got->commandLine), L"-p");
 }
 
+TEST_F(Launch, TheJournalNamesTheCopyReallyWrittenWhenAnotherLaunchTookItsNumber)
+{
+    const std::wstring copies = root_ + L"\\copies", local = root_ + L"\\local";
+    ASSERT_TRUE(CreateDirectoryW(copies.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(local.c_str(), nullptr));
+    WriteAll(copies + L"\\books.db.~1~", "state 1");
+    SetEnvironmentVariableW(L"LOCALAPPDATA", local.c_str());
+    // While the program starts, another launch puts its copy in place under the number this one chose.
+    const auto code = RunQuilletHeldAtStart(L"/OC5 \"/BS" + data_ + L"\" \"/BD" + copies + L"\" \"" + probe_ + L"\"",
+                                            root_ + L"\\order.rec",
+                                            [&] { WriteAll(copies + L"\\books.db.~2~", "another launch"); });
+    SetEnvironmentVariableW(L"LOCALAPPDATA", nullptr);
+    EXPECT_EQ(code, std::optional<DWORD>(0));
+    EXPECT_EQ(ReadAll(copies + L"\\books.db.~2~"), "another launch");
+    EXPECT_EQ(ReadAll(copies + L"\\books.db.~3~"), "ledger data");
+    const std::string journal = ReadAll(local + L"\\Quillet\\launches.log");
+    EXPECT_NE(journal.find("\\books.db.~3~ |"), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("\\books.db.~2~ |"), std::string::npos) << journal;
+}
+
 TEST_F(Launch, ALaunchEndedInTheMiddleOfACopyLeavesNothingBehindForTheNext)
 {
     // A data file large enough that the copy and its flush take a while.

@@ -238,6 +238,60 @@ TEST_F(LaunchReport, ANotFullDiskButTooFullForTheReserveGetsNoCopyAndKeepsItsOld
     RemoveTree(history);
 }
 
+TEST_F(LaunchReport, AnUnchangedDataFileNeedsNoCopyAndNoNoticeEvenOnANearlyFullDisk)
+{
+    wchar_t tiny[MAX_PATH] = {};
+    if (!GetEnvironmentVariableW(L"QUILLET_TINY_DISK", tiny, MAX_PATH))
+        GTEST_SKIP() << "no tiny disk";
+    ULARGE_INTEGER freeBytes, total;
+    ASSERT_TRUE(GetDiskFreeSpaceExW((std::wstring(tiny) + L"\\").c_str(), &freeBytes, &total, nullptr));
+    if (total.QuadPart > (1u << 20))
+        GTEST_SKIP() << "the tiny disk is not mounted (needs root)";
+    const std::wstring history = std::wstring(tiny) + L"\\" + UniqueName(L"u");
+    const std::wstring filler = std::wstring(tiny) + L"\\" + UniqueName(L"filler");
+    ASSERT_TRUE(CreateDirectoryW(history.c_str(), nullptr));
+    WriteAll(data_, std::string(8000, 'd'));
+    const std::wstring line = L"/OC2 \"/BS" + data_ + L"\" \"/BD" + history + L"\" \"" + probe_ + L"\"";
+    Launch(line);
+    ASSERT_EQ(Names(history), (std::vector<std::wstring>{L"books.db.~1~"}));
+
+    // Something else fills the disk: a new copy would no longer leave the reserve, but none is due.
+    ASSERT_TRUE(GetDiskFreeSpaceExW((history + L"\\").c_str(), &freeBytes, &total, nullptr));
+    WriteAll(filler, std::string(static_cast<std::size_t>(freeBytes.QuadPart) - 6000, 'f'));
+    DeleteFileW(journal().c_str());
+    const TRun run = Launch(line);
+    EXPECT_EQ(run.exitCode, std::optional<DWORD>(0));
+    EXPECT_TRUE(ProbeStarted());
+    EXPECT_EQ(Names(history), (std::vector<std::wstring>{L"books.db.~1~"}));
+    EXPECT_FALSE(Exists(notices())) << Narrow(ReadUtf16(notices()));
+    const auto f = JournalFields();
+    ASSERT_EQ(f.size(), 6u);
+    EXPECT_EQ(f[1], "ok");
+    EXPECT_EQ(f[3], "no copy: unchanged");
+    DeleteFileW(filler.c_str());
+    RemoveTree(history);
+}
+
+TEST_F(LaunchReport, ABakHeldOpenForAMomentIsStillReplaced)
+{
+    // A sync client reads the .bak for a moment, sharing everything: replacing a file that is open
+    // fails with "access denied" until it lets go.
+    const std::wstring bak = data_ + L".bak";
+    WriteAll(bak, "old state");
+    const HANDLE held = CreateFileW(bak.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::thread releaser([held] {
+        Sleep(500);
+        CloseHandle(held);
+    });
+    const TRun run = Launch(L"/OS \"/BS" + data_ + L"\" /BD \"" + probe_ + L"\"");
+    releaser.join();
+    EXPECT_EQ(run.exitCode, std::optional<DWORD>(0));
+    EXPECT_EQ(ReadAll(bak), "ledger data");
+    EXPECT_FALSE(Exists(notices())) << Narrow(ReadUtf16(notices()));
+}
+
 TEST_F(LaunchReport, AMissingProgramIsNamedWithTheShellsReason)
 {
     const std::wstring gone = root_ + L"\\gone.exe";

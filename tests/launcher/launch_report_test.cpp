@@ -74,6 +74,10 @@ TEST(JournalLine, EveryOutcomeInOneLine)
          },
          "2026-12-16 09:05:07 | ok | data C:\\Data\\books.db | copy C:\\Data\\__history\\books.db.~13~ | "
          "folder (none) | started C:\\Apps\\l\xC3\xA9\xE2\x82\xAC  fake | line\r\n"},
+        {"other characters that break a line for some readers",
+         [](TLaunchReport& r) { r.program = L"C:\\Apps\\a\x007F\x0085" L"b\x2028\x2029" L"c.exe"; },
+         "2026-12-16 09:05:07 | ok | data C:\\Data\\books.db | copy C:\\Data\\__history\\books.db.~13~ | "
+         "folder C:\\Apps | started C:\\Apps\\a  b  c.exe\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
