@@ -11,7 +11,13 @@ namespace quillet {
 
 inline std::wstring FileCallPath(const std::wstring& path)
 {
-    if (path.size() < kShortPathLimit)
+    // A relative path is judged by its full length: a short name in a deep current folder passes the
+    // limit too.
+    const auto isSlash = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    const bool absolute = (path.size() >= 3 && path[1] == L':' && isSlash(path[2])) ||
+                          (path.size() >= 2 && isSlash(path[0]) && isSlash(path[1]));
+    if (path.size() < kShortPathLimit &&
+        (absolute || path.size() + GetCurrentDirectoryW(0, nullptr) < kShortPathLimit))
         return path;
     const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
     if (size == 0)
