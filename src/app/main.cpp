@@ -1,7 +1,9 @@
+#include "editor/editor_start.h"
 #include "launcher/dll_search.h"
 #include "launcher/launch_line.h"
 #include "launcher/launch_win.h"
-#include "editor/editor_start.h"
+#include "launcher/start_mode.h"
+#include "shell/file_exists.h"
 
 #include <windows.h>
 
@@ -28,11 +30,13 @@ extern "C" __attribute__((section(".CRT$XLB"), used)) const PIMAGE_TLS_CALLBACK 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 {
     const auto args = quillet::ArgsOfCommandLine(GetCommandLineW());
-    if (!args.empty()) {
+    // One argument naming an existing shortcut file opens it in the editor.
+    const std::wstring link = quillet::ShortcutToEdit(args, &quillet::IsFile);
+    if (!args.empty() && link.empty()) {
         quillet::RunUnattended(args);
         return 0;
     }
     // Without arguments (or only "") the editor opens; both faces end with exit code 0.
-    quillet::RunEditor(instance);
+    quillet::RunEditor(instance, link);
     return 0;
 }

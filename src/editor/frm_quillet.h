@@ -14,9 +14,11 @@
 #include <shellapi.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quillet {
@@ -39,6 +41,9 @@ inline constexpr int ActionCmd(TActionId id)
 {
     return kCmdActionFirst + static_cast<int>(id);
 }
+
+// Posted at creation: the first shortcut lies on a network share and is loaded once the window shows.
+inline constexpr UINT kMsgLoadDeferredLink = WM_APP + 1;
 
 // The double-click guard's timer.
 inline constexpr UINT_PTR kTimerDMouseId = 1;
@@ -75,6 +80,7 @@ public:
     int CountPosition() const;
     void SetCountPosition(int count);
     bool Composition() const { return composition_; }
+    bool HighContrast() const { return highContrast_; }
     int Dpi() const { return dpi_; }
     const LOGFONTW& FormFont() const { return fontSpec_; }
     HMENU OpenMenu() const { return pumOpen_.Get(); }
@@ -96,6 +102,13 @@ public:
     // the application-data folder, unless another path is set before Create (tests do).
     void SetSettingsFile(const std::wstring& path) { settingsFile_ = path; }
     std::wstring SettingsFile() const;
+
+    // The shortcut the window loads at creation instead of the most recent one (the command line's).
+    void SetStartLink(const std::wstring& path) { startLink_ = path; }
+    // Whether a path lies on a network share (UNC or a mapped network drive); tests stand in for the
+    // drive type.
+    void SetDriveTypeOf(std::function<UINT(const std::wstring& root)> driveType) { driveType_ = std::move(driveType); }
+    bool OnNetwork(const std::wstring& path) const;
 
     // The four file dialogs; they keep their file name and initial folder between runs.
     TFileDialog odLink;
@@ -133,6 +146,12 @@ public:
     void sbRWorkDirClick();
     void miRestoreClick(int restoreIndex);
 
+    // Typed edits: whether the fields differ from what was last loaded, saved or cleared, and the
+    // question before they would be dropped. QuerySaveChanges is true when the caller may go on:
+    // nothing changed, the user saved, or the user chose not to.
+    bool FieldsChanged() const;
+    bool QuerySaveChanges();
+
     // Backup, Restore, Run and Properties.
     // The backup count: 0 for the simple copy, otherwise the spinner's position.
     int BackupCount() const;
@@ -148,6 +167,11 @@ private:
     void CreateControls();
     void CreateMenus();
     void CreateTooltips();
+    void ServeAccessibleNames();
+    // The look for the system's colours: with high contrast the system's colours only, no glass.
+    void ApplyLook();
+    void OnSystemLookChanged(UINT msg, WPARAM wParam, LPARAM lParam);
+    void NextDialogControl(WPARAM wParam, LPARAM lParam);
     void ApplyFonts();
     void Layout();
     void PaintBackground(HDC dc);
@@ -161,9 +185,13 @@ private:
     void OpenFromStartMenu(int csidl);
     // Settings and pickers.
     void ReadRecentList();
+    void LoadFirstLink();
+    void LoadDeferredLink();
     void WriteRecentList();
     POINT PickerOrigin(TCtl button) const;
     void ProcessMessages();
+    // The fields as they stand become the ones last loaded or saved.
+    void MarkFieldsUnchanged();
     void ShowMessage(const std::wstring& text, UINT flags);
     SIZE WindowSizeFor(int dpi) const;
     void FitClientArea(const RECT* at);
@@ -186,7 +214,11 @@ private:
     UniqueIcon smallIcon_;
     std::vector<std::wstring> recent_;
     std::optional<std::wstring> settingsFile_;
+    std::wstring startLink_;
+    std::wstring deferredLink_; // the first shortcut, on a network share: loaded once the window shows
+    std::function<UINT(const std::wstring& root)> driveType_;
     bool composition_ = false;
+    bool highContrast_ = false;
     int dpi_ = 96;
     bool quitOnClose_ = false;
     bool swallowKeyMenu_ = false;
@@ -197,6 +229,15 @@ private:
     std::wstring FLinkFile;
     TLinkInfo FLinkInfo;
     bool FReloadOnActivate = false;
+    // The editable fields as last loaded, saved or cleared.
+    struct TFieldValues {
+        std::wstring source, dest, target, workDir;
+        bool simple = false;
+        int count = 0;
+        friend bool operator==(const TFieldValues&, const TFieldValues&) = default;
+    };
+    TFieldValues CurrentFields() const;
+    TFieldValues FSavedFields;
 
     // Backup, Restore and Run.
     std::vector<std::wstring> FRestoreItems;
