@@ -4,6 +4,9 @@
 #include "launcher/launch_win.h"
 #include "launcher/start_mode.h"
 #include "shell/file_exists.h"
+#ifdef QUILLET_FORCE_HIGH_CONTRAST
+#include "widgets/system_look.h"
+#endif
 
 #include <windows.h>
 
@@ -29,6 +32,10 @@ extern "C" __attribute__((section(".CRT$XLB"), used)) const PIMAGE_TLS_CALLBACK 
 // launch line such as /BD"C:\My Dir\" would be read wrongly.
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 {
+#ifdef QUILLET_FORCE_HIGH_CONTRAST
+    // The picture of the high-contrast look: Wine never reports a high-contrast theme.
+    quillet::ForceHighContrast(true);
+#endif
     const auto args = quillet::ArgsOfCommandLine(GetCommandLineW());
     // One argument naming an existing shortcut file opens it in the editor.
     const std::wstring link = quillet::ShortcutToEdit(args, &quillet::IsFile);

@@ -26,6 +26,8 @@ inline constexpr wchar_t kBrowseDataFileName[] = L"Browse for the data file";
 inline constexpr wchar_t kBrowseCopiesFolderName[] = L"Browse for the folder for the copies";
 inline constexpr wchar_t kBrowseTargetName[] = L"Browse for the program to run";
 inline constexpr wchar_t kBrowseStartupFolderName[] = L"Browse for the startup folder";
+// The count field follows its radio button, not a label: it is named after the choice it belongs to.
+inline constexpr wchar_t kCountFieldName[] = L"Defined backups number";
 
 // The About box's eleven lines, joined by CR LF.
 std::wstring AboutText();

@@ -34,6 +34,9 @@ void TfrmQuillet::ServeAccessibleNames()
         look.defaultAction = kPressAction;
         ServeAccessibleLook(Ctl(entry.control), look);
     }
+    TAccessibleLook count;
+    count.name = kCountFieldName;
+    ServeAccessibleLook(Ctl(TCtl::edBCount), count);
 }
 
 void TfrmQuillet::NextDialogControl(WPARAM wParam, LPARAM lParam)

@@ -27,7 +27,11 @@ bool TfrmQuillet::QuerySaveChanges()
     if (!FieldsChanged())
         return true;
     const std::wstring text = SaveChangesText(FLinkFile.empty() ? std::wstring() : Text(TCtl::edSLabel));
-    switch (MessageBoxW(Handle(), text.c_str(), kAppTitle, MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON1)) {
+    const int answer = MessageBoxW(Handle(), text.c_str(), kAppTitle, MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON1);
+    // The window may have been closed from outside while the box was up (it then takes the box along).
+    if (!Handle() || !IsWindow(Handle()))
+        return false;
+    switch (answer) {
     case IDYES:
         // Saving ends in a reload, which marks the fields saved; a cancelled or failed save (or one
         // that is unavailable) leaves them changed, and the caller stays.

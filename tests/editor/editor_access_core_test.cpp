@@ -66,7 +66,7 @@ TEST(AccessKeys, EveryLabelRadioAndPushButtonWithTextHasItsOwnAndOnlyPropertiesT
         const auto [at, fresh] = taken.emplace(key, def.name);
         EXPECT_TRUE(fresh) << def.name << " and " << at->second << " share their key";
         // Alt+P is Properties' shortcut: only its own button may show it.
-        if (key == ActionDef(TActionId::acSEdit).shortcut.key) {
+        if (static_cast<unsigned>(key) == ActionDef(TActionId::acSEdit).shortcut.key) {
             EXPECT_EQ(def.id, TCtl::sbProps) << def.name;
         }
     }

@@ -85,6 +85,7 @@ TEST_F(AccessTest, EachFieldIsNamedAfterItsOwnLabel)
         {TCtl::edBSrc, L"Source:"},    {TCtl::edBDest, L"Destination:"},
         {TCtl::edRTarget, L"Target:"}, {TCtl::edRWorkDir, L"Startup folder:"},
         {TCtl::edSLabel, L"Label:"},   {TCtl::edSPath, L"Location:"},
+        {TCtl::edBCount, L"Defined backups number"},
     };
     for (const auto& c : cases) {
         const TRead read = ReadAccessible(Form().Ctl(c.field));
