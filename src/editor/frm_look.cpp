@@ -5,6 +5,8 @@
 
 #include "widgets/system_look.h"
 
+#include <uxtheme.h>
+
 namespace quillet {
 
 void TfrmQuillet::ApplyLook()
@@ -13,6 +15,10 @@ void TfrmQuillet::ApplyLook()
     background_.Reset(CreateSolidBrush(GetSysColor(highContrast_ ? COLOR_BTNFACE : COLOR_BTNHIGHLIGHT)));
     if (composition_)
         ExtendGlass(Handle(), highContrast_ ? 0 : ScaleToDpi(kGlassDepth, dpi_));
+    // A themed group box draws its caption in the theme's colour, whatever the system's colours are
+    // (Windows turns themes off under high contrast, Wine does not): drawn classic, it takes the button text.
+    for (TCtl box : {TCtl::gbBackup, TCtl::gbExec, TCtl::gbLink})
+        SetWindowTheme(Ctl(box), highContrast_ ? L"" : nullptr, highContrast_ ? L"" : nullptr);
     for (const auto& glow : glows_) {
         if (!glow)
             continue;

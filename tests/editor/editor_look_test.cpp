@@ -68,12 +68,11 @@ std::vector<COLORREF> Snapshot(HWND wnd, int& width, int& height)
 struct TLabelColours {
     COLORREF text, back, brush;
 };
-TLabelColours LabelColours(TfrmQuillet& form)
+TLabelColours LabelColours(TfrmQuillet& form, UINT message = WM_CTLCOLORSTATIC, TCtl control = TCtl::lbBSrc)
 {
     const HDC dc = CreateCompatibleDC(nullptr);
-    const auto brush =
-        reinterpret_cast<HBRUSH>(SendMessageW(form.Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                                              reinterpret_cast<LPARAM>(form.Ctl(TCtl::lbBSrc))));
+    const auto brush = reinterpret_cast<HBRUSH>(SendMessageW(form.Handle(), message, reinterpret_cast<WPARAM>(dc),
+                                                             reinterpret_cast<LPARAM>(form.Ctl(control))));
     LOGBRUSH lb{};
     GetObjectW(brush, sizeof(lb), &lb);
     const TLabelColours colours{GetTextColor(dc), GetBkColor(dc), lb.lbColor};
@@ -98,6 +97,10 @@ TEST_F(LookTest, WithHighContrastTheWindowDrawsInTheSystemsColoursOnly)
     EXPECT_EQ(label.text, GetSysColor(COLOR_BTNTEXT));
     EXPECT_EQ(label.back, GetSysColor(COLOR_BTNFACE));
     EXPECT_EQ(label.brush, GetSysColor(COLOR_BTNFACE));
+    // A group box's caption, drawn with the button colours.
+    const TLabelColours group = LabelColours(Form(), WM_CTLCOLORBTN, TCtl::gbBackup);
+    EXPECT_EQ(group.text, GetSysColor(COLOR_BTNTEXT));
+    EXPECT_EQ(group.brush, GetSysColor(COLOR_BTNFACE));
 
     // The theme goes: the usual look comes back.
     SwitchHighContrast(false);
