@@ -15,10 +15,11 @@ void TfrmQuillet::ApplyLook()
     background_.Reset(CreateSolidBrush(GetSysColor(highContrast_ ? COLOR_BTNFACE : COLOR_BTNHIGHLIGHT)));
     if (composition_)
         ExtendGlass(Handle(), highContrast_ ? 0 : ScaleToDpi(kGlassDepth, dpi_));
-    // A themed group box draws its caption in the theme's colour, whatever the system's colours are
-    // (Windows turns themes off under high contrast, Wine does not): drawn classic, it takes the button text.
+    // A themed group box draws its caption in the theme's colour whatever the system's colours are
+    // (Windows turns themes off under high contrast, Wine does not): unthemed it takes the label
+    // colours. A class list that names no class turns the theme off (Wine cannot keep an empty one).
     for (TCtl box : {TCtl::gbBackup, TCtl::gbExec, TCtl::gbLink})
-        SetWindowTheme(Ctl(box), highContrast_ ? L"" : nullptr, highContrast_ ? L"" : nullptr);
+        SetWindowTheme(Ctl(box), highContrast_ ? L" " : nullptr, highContrast_ ? L" " : nullptr);
     for (const auto& glow : glows_) {
         if (!glow)
             continue;

@@ -635,11 +635,6 @@ LRESULT TfrmQuillet::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         return reinterpret_cast<LRESULT>(background_.Get());
     }
     case WM_CTLCOLORBTN:
-        if (highContrast_) {
-            // The group boxes' captions (Wine draws them with the button colours).
-            SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
-            SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNTEXT));
-        }
         return reinterpret_cast<LRESULT>(background_.Get());
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);

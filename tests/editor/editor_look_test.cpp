@@ -68,10 +68,10 @@ std::vector<COLORREF> Snapshot(HWND wnd, int& width, int& height)
 struct TLabelColours {
     COLORREF text, back, brush;
 };
-TLabelColours LabelColours(TfrmQuillet& form, UINT message = WM_CTLCOLORSTATIC, TCtl control = TCtl::lbBSrc)
+TLabelColours LabelColours(TfrmQuillet& form, TCtl control = TCtl::lbBSrc)
 {
     const HDC dc = CreateCompatibleDC(nullptr);
-    const auto brush = reinterpret_cast<HBRUSH>(SendMessageW(form.Handle(), message, reinterpret_cast<WPARAM>(dc),
+    const auto brush = reinterpret_cast<HBRUSH>(SendMessageW(form.Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                                                              reinterpret_cast<LPARAM>(form.Ctl(control))));
     LOGBRUSH lb{};
     GetObjectW(brush, sizeof(lb), &lb);
@@ -97,10 +97,9 @@ TEST_F(LookTest, WithHighContrastTheWindowDrawsInTheSystemsColoursOnly)
     EXPECT_EQ(label.text, GetSysColor(COLOR_BTNTEXT));
     EXPECT_EQ(label.back, GetSysColor(COLOR_BTNFACE));
     EXPECT_EQ(label.brush, GetSysColor(COLOR_BTNFACE));
-    // A group box's caption, drawn with the button colours.
-    const TLabelColours group = LabelColours(Form(), WM_CTLCOLORBTN, TCtl::gbBackup);
-    EXPECT_EQ(group.text, GetSysColor(COLOR_BTNTEXT));
-    EXPECT_EQ(group.brush, GetSysColor(COLOR_BTNFACE));
+    // A group box's caption shows in the button text colour.
+    const auto box = Snapshot(Form().Ctl(TCtl::gbBackup), w, h);
+    EXPECT_NE(std::find(box.begin(), box.begin() + 14 * w, GetSysColor(COLOR_BTNTEXT)), box.begin() + 14 * w);
 
     // The theme goes: the usual look comes back.
     SwitchHighContrast(false);
