@@ -82,9 +82,12 @@ TEST_F(AccessTest, EachFieldIsNamedAfterItsOwnLabel)
         TCtl field;
         const wchar_t* name;
     } cases[] = {
-        {TCtl::edBSrc, L"Source:"},    {TCtl::edBDest, L"Destination:"},
-        {TCtl::edRTarget, L"Target:"}, {TCtl::edRWorkDir, L"Startup folder:"},
-        {TCtl::edSLabel, L"Label:"},   {TCtl::edSPath, L"Location:"},
+        {TCtl::edBSrc, L"Source:"},
+        {TCtl::edBDest, L"Destination:"},
+        {TCtl::edRTarget, L"Target:"},
+        {TCtl::edRWorkDir, L"Startup folder:"},
+        {TCtl::edSLabel, L"Label:"},
+        {TCtl::edSPath, L"Location:"},
         {TCtl::edBCount, L"Defined backups number"},
     };
     for (const auto& c : cases) {

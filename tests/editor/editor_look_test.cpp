@@ -71,8 +71,8 @@ struct TLabelColours {
 TLabelColours LabelColours(TfrmQuillet& form, TCtl control = TCtl::lbBSrc)
 {
     const HDC dc = CreateCompatibleDC(nullptr);
-    const auto brush = reinterpret_cast<HBRUSH>(SendMessageW(form.Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                                                             reinterpret_cast<LPARAM>(form.Ctl(control))));
+    const auto brush = reinterpret_cast<HBRUSH>(SendMessageW(
+        form.Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(form.Ctl(control))));
     LOGBRUSH lb{};
     GetObjectW(brush, sizeof(lb), &lb);
     const TLabelColours colours{GetTextColor(dc), GetBkColor(dc), lb.lbColor};
