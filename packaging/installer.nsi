@@ -6,8 +6,8 @@
 ;
 ; What it does: copies quillet.exe and README.txt into %LOCALAPPDATA%\Programs\Quillet (or where an
 ; earlier install went, so that shortcuts made with the editor keep their target), puts one entry for
-; the editor in the user's Start menu and registers the uninstaller under HKCU. The uninstaller removes
-; exactly those and nothing of the user's: Config.ini (in %APPDATA%\Quillet), data files and their copies
+; the editor in the user's Start menu, registers an "Edit with Quillet" verb on shortcut files under the
+; user's classes key and registers the uninstaller under HKCU. The uninstaller removes exactly those and nothing of the user's: Config.ini (in %APPDATA%\Quillet), data files and their copies
 ; are never touched. /S installs or uninstalls silently.
 ;
 ; The licence and the change log go beside quillet.exe as LICENSE.txt and CHANGELOG.txt, and the
@@ -32,6 +32,10 @@ Target x86-unicode
 !define PRODUCT "Quillet"
 !define PUBLISHER "The Quillet developers"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillet"
+
+; "Edit with Quillet" on shortcut files, for this user only: opens the shortcut in the editor.
+!define EDIT_VERB_KEY "Software\Classes\lnkfile\shell\QuilletEdit"
+!define EDIT_VERB_TEXT "Edit with Quillet"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -69,6 +73,9 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
+; What uninstalling means for the shortcuts the editor made (shown only when not silent).
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "Shortcuts made with Quillet start their programs through it: once it is \
+uninstalled they stop starting their programs until Quillet is installed again."
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
@@ -108,6 +115,14 @@ Section "Quillet"
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 
+Section "-Edit with Quillet"
+    WriteRegStr HKCU "${EDIT_VERB_KEY}" "" "${EDIT_VERB_TEXT}"
+    WriteRegStr HKCU "${EDIT_VERB_KEY}" "Icon" "$INSTDIR\quillet.exe,0"
+    WriteRegStr HKCU "${EDIT_VERB_KEY}\command" "" '"$INSTDIR\quillet.exe" "%1"'
+    ; Explorer reads the verbs again (SHCNE_ASSOCCHANGED).
+    System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
+SectionEnd
+
 Section "Uninstall"
     ; Only what the installer put there: a folder holding anything else stays, with that in it.
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
@@ -119,4 +134,9 @@ Section "Uninstall"
     Delete "$INSTDIR\Uninstall.exe"
     RMDir "$INSTDIR"
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
+SectionEnd
+
+Section "-un.Edit with Quillet"
+    DeleteRegKey HKCU "${EDIT_VERB_KEY}"
+    System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd

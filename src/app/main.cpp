@@ -2,6 +2,11 @@
 #include "launcher/dll_search.h"
 #include "launcher/launch_line.h"
 #include "launcher/launch_win.h"
+#include "launcher/start_mode.h"
+#include "shell/file_exists.h"
+#ifdef QUILLET_FORCE_HIGH_CONTRAST
+#include "widgets/system_look.h"
+#endif
 
 #include <windows.h>
 
@@ -49,8 +54,14 @@ void RecordNotice(const quillet::TNotice& notice)
 // launch line such as /BD"C:\My Dir\" would be read wrongly.
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 {
+#ifdef QUILLET_FORCE_HIGH_CONTRAST
+    // The picture of the high-contrast look: Wine never reports a high-contrast theme.
+    quillet::ForceHighContrast(true);
+#endif
     const auto args = quillet::ArgsOfCommandLine(GetCommandLineW());
-    if (!args.empty()) {
+    // One argument naming an existing shortcut file opens it in the editor.
+    const std::wstring link = quillet::ShortcutToEdit(args, &quillet::IsFile);
+    if (!args.empty() && link.empty()) {
 #ifdef QUILLET_RECORD_NOTICES
         quillet::RunUnattended(args, RecordNotice);
 #else
@@ -59,6 +70,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
         return 0;
     }
     // Without arguments (or only "") the editor opens; both faces end with exit code 0.
-    quillet::RunEditor(instance);
+    quillet::RunEditor(instance, link);
     return 0;
 }

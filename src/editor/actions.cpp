@@ -14,11 +14,11 @@ constexpr TActionDef kActions[] = {
     {TActionId::acOpen,    L"Open",       L"Open shortcut",                      {'O', kModCtrl}, 1},
     {TActionId::acSave,    L"Save",       L"Save current shortcut",              {'S', kModCtrl}, 2},
     {TActionId::acExit,    L"Exit",       L"Exit",                               {kVkEscape, kModNone}, 3},
-    {TActionId::acSEdit,   L"Properties", L"",                                   {'P', kModAlt}, -1},
+    {TActionId::acSEdit,   L"&Properties", L"",                                   {'P', kModAlt}, -1},
     {TActionId::acBackup,  L"Backup",     L"Backup now",                         {}, 4},
     {TActionId::acRestore, L"Restore",    L"Select history archive and restore", {}, 5},
     {TActionId::acAbout,   L"About",      L"",                                   {}, 6},
-    {TActionId::acRun,     L"Run",        L"Run target application now",         {}, -1},
+    {TActionId::acRun,     L"&Run",       L"Run target application now",         {}, -1},
 };
 // clang-format on
 static_assert(std::size(kActions) == static_cast<std::size_t>(TActionId::Count));

@@ -15,7 +15,8 @@ struct TShortcut {
     unsigned mods = kModNone;
 };
 
-// caption, hint (empty: none), shortcut, picture index (-1: none).
+// caption (with its access key where a push button shows it), hint (empty: none), shortcut, picture
+// index (-1: none).
 struct TActionDef {
     TActionId id;
     const wchar_t* caption;

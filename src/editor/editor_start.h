@@ -3,8 +3,11 @@
 // closes. The result is the process's exit code.
 #include <windows.h>
 
+#include <string>
+
 namespace quillet {
 
-int RunEditor(HINSTANCE instance);
+// link: a shortcut file to open instead of the most recent one (empty: none).
+int RunEditor(HINSTANCE instance, const std::wstring& link = {});
 
 } // namespace quillet

@@ -24,9 +24,10 @@ bool IsIdleMessage(const MSG& msg)
 
 } // namespace
 
-int RunEditor(HINSTANCE instance)
+int RunEditor(HINSTANCE instance, const std::wstring& link)
 {
     TfrmQuillet frmQuillet(instance);
+    frmQuillet.SetStartLink(link);
     if (!frmQuillet.Create())
         return 0;
     frmQuillet.SetQuitOnClose(true);

@@ -29,6 +29,11 @@ std::wstring AboutText()
     return text;
 }
 
+std::wstring SaveChangesText(const std::wstring& shortcutName)
+{
+    return L"Save changes to " + (shortcutName.empty() ? std::wstring(L"a new shortcut") : shortcutName) + L"?";
+}
+
 } // namespace quillet
 
 // ---- The message boxes of Backup, Restore and Run ----

@@ -21,8 +21,20 @@ inline constexpr TDialogTexts kOdAppTexts{
 inline constexpr TDialogTexts kOdDataTexts{L"Select source to backup", L"All files (*.*)|*.*"};
 inline constexpr TDialogTexts kSdLinkTexts{L"Save shortcut", L"Shortcut files (*.lnk)|*.lnk|All files (*.*)|*.*"};
 
+// What the four "..." buttons are called for a screen reader; their captions stay "...".
+inline constexpr wchar_t kBrowseDataFileName[] = L"Browse for the data file";
+inline constexpr wchar_t kBrowseCopiesFolderName[] = L"Browse for the folder for the copies";
+inline constexpr wchar_t kBrowseTargetName[] = L"Browse for the program to run";
+inline constexpr wchar_t kBrowseStartupFolderName[] = L"Browse for the startup folder";
+// The count field follows its radio button, not a label: it is named after the choice it belongs to.
+inline constexpr wchar_t kCountFieldName[] = L"Defined backups number";
+
 // The About box's eleven lines, joined by CR LF.
 std::wstring AboutText();
+
+// The question before typed edits would be dropped: "Save changes to <name>?", or "to a new shortcut"
+// when the fields belong to no shortcut file yet.
+std::wstring SaveChangesText(const std::wstring& shortcutName);
 
 } // namespace quillet
 

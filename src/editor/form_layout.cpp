@@ -1,5 +1,6 @@
 #include "editor/form_layout.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace quillet {
@@ -23,31 +24,31 @@ constexpr TControlDef kControls[] = {
     {TCtl::bvlTop,     L"bvlTop",     K::Bevel,        G::Window, {0, 38, kClientWidth, 2}, -1, nullptr},
 
     {TCtl::gbBackup,   L"gbBackup",   K::GroupBox,     G::Window, {8, 0, 496, 154}, -1, L" Backup options "},
-    {TCtl::lbBSrc,     L"lbBSrc",     K::Label,        G::Backup, {12, 24, 0, 0},   -1, L"Source:"},
+    {TCtl::lbBSrc,     L"lbBSrc",     K::Label,        G::Backup, {12, 24, 0, 0},   -1, L"&Source:"},
     {TCtl::edBSrc,     L"edBSrc",     K::Edit,         G::Backup, {104, 20, 355, 23}, 0, L""},
     {TCtl::sbBSrc,     L"sbBSrc",     K::PushButton,   G::Backup, {463, 20, 22, 21}, 1, L"..."},
-    {TCtl::lbBDest,    L"lbBDest",    K::Label,        G::Backup, {12, 56, 0, 0},   -1, L"Destination:"},
+    {TCtl::lbBDest,    L"lbBDest",    K::Label,        G::Backup, {12, 56, 0, 0},   -1, L"&Destination:"},
     {TCtl::edBDest,    L"edBDest",    K::Edit,         G::Backup, {104, 52, 355, 23}, 2, L""},
     {TCtl::sbBDest,    L"sbBDest",    K::PushButton,   G::Backup, {463, 52, 22, 21}, 3, L"..."},
-    {TCtl::rbBOne,     L"rbBOne",     K::RadioButton,  G::Backup, {12, 92, 113, 17}, 4, L"Simple backup"},
-    {TCtl::rbBCount,   L"rbBCount",   K::RadioButton,  G::Backup, {12, 115, 170, 17}, 5, L"Defined backups number:"},
+    {TCtl::rbBOne,     L"rbBOne",     K::RadioButton,  G::Backup, {12, 92, 113, 17}, 4, L"Simple &backup"},
+    {TCtl::rbBCount,   L"rbBCount",   K::RadioButton,  G::Backup, {12, 115, 170, 17}, 5, L"Defined backups &number:"},
     {TCtl::edBCount,   L"edBCount",   K::Edit,         G::Backup, {188, 113, 42, 23}, 6, L"8"},
     {TCtl::udBCount,   L"udBCount",   K::UpDown,       G::Backup, {230, 113, 15, 23}, 7, nullptr},
 
     {TCtl::gbExec,     L"gbExec",     K::GroupBox,     G::Window, {8, 0, 496, 88},  -1, L" Run options "},
-    {TCtl::lbRTarget,  L"lbRTarget",  K::Label,        G::Exec,   {12, 24, 0, 0},   -1, L"Target:"},
+    {TCtl::lbRTarget,  L"lbRTarget",  K::Label,        G::Exec,   {12, 24, 0, 0},   -1, L"&Target:"},
     {TCtl::edRTarget,  L"edRTarget",  K::Edit,         G::Exec,   {104, 20, 355, 23}, 0, L""},
     {TCtl::sbRTarget,  L"sbRTarget",  K::PushButton,   G::Exec,   {463, 20, 22, 21}, 1, L"..."},
-    {TCtl::lbRWorkDir, L"lbRWorkDir", K::Label,        G::Exec,   {12, 56, 0, 0},   -1, L"Startup folder:"},
+    {TCtl::lbRWorkDir, L"lbRWorkDir", K::Label,        G::Exec,   {12, 56, 0, 0},   -1, L"Startup &folder:"},
     {TCtl::edRWorkDir, L"edRWorkDir", K::Edit,         G::Exec,   {104, 52, 261, 23}, 2, L""},
     {TCtl::sbRWorkDir, L"sbRWorkDir", K::PushButton,   G::Exec,   {367, 52, 22, 21}, 3, L"..."},
     {TCtl::sbRun,      L"sbRun",      K::PushButton,   G::Exec,   {410, 51, 75, 25}, 4, nullptr},
 
     {TCtl::gbLink,     L"gbLink",     K::GroupBox,     G::Window, {8, 0, 496, 115}, -1, L" Shortcut info "},
     {TCtl::imgSIcon,   L"imgSIcon",   K::Image,        G::Link,   {12, 20, 48, 48}, -1, nullptr},
-    {TCtl::lbSLabel,   L"lbSLabel",   K::Label,        G::Link,   {80, 24, 0, 0},   -1, L"Label:"},
+    {TCtl::lbSLabel,   L"lbSLabel",   K::Label,        G::Link,   {80, 24, 0, 0},   -1, L"&Label:"},
     {TCtl::edSLabel,   L"edSLabel",   K::ReadOnlyEdit, G::Link,   {144, 20, 341, 23}, 1, L""},
-    {TCtl::lbSPath,    L"lbSPath",    K::Label,        G::Link,   {80, 56, 0, 0},   -1, L"Location:"},
+    {TCtl::lbSPath,    L"lbSPath",    K::Label,        G::Link,   {80, 56, 0, 0},   -1, L"L&ocation:"},
     {TCtl::edSPath,    L"edSPath",    K::ReadOnlyEdit, G::Link,   {144, 52, 341, 23}, 2, L""},
     {TCtl::sbProps,    L"sbProps",    K::PushButton,   G::Link,   {410, 79, 75, 25}, 0, nullptr},
 };
@@ -84,6 +85,59 @@ std::span<const TControlDef> ControlTable()
 const TControlDef& ControlDef(TCtl id)
 {
     return kControls[static_cast<int>(id)];
+}
+
+namespace {
+
+int GroupOrder(const TControlDef& def)
+{
+    switch (def.id) {
+    case TCtl::gbBackup:
+        return 0;
+    case TCtl::gbExec:
+        return 1;
+    case TCtl::gbLink:
+        return 2;
+    default:
+        break;
+    }
+    if (def.group != TGroup::Window)
+        return static_cast<int>(def.group) - 1;
+    return 3; // the toolbar after the groups
+}
+
+// A label takes its field's place in the order, just before it.
+int OrderTab(const TControlDef& def)
+{
+    const std::size_t i = static_cast<std::size_t>(def.id);
+    if (def.kind == TControlKind::Label && i + 1 < std::size(kControls))
+        return kControls[i + 1].tab;
+    return def.tab;
+}
+
+} // namespace
+
+std::vector<TCtl> CreationOrder()
+{
+    std::vector<const TControlDef*> order;
+    for (const TControlDef& def : kControls)
+        order.push_back(&def);
+    std::stable_sort(order.begin(), order.end(), [](const TControlDef* a, const TControlDef* b) {
+        const int ga = GroupOrder(*a), gb = GroupOrder(*b);
+        if (ga != gb)
+            return ga < gb;
+        const bool boxA = a->kind == TControlKind::GroupBox, boxB = b->kind == TControlKind::GroupBox;
+        if (boxA != boxB)
+            return boxA;
+        const int ta = OrderTab(*a), tb = OrderTab(*b);
+        if (ta != tb)
+            return ta < tb;
+        return a->kind == TControlKind::Label && b->kind != TControlKind::Label;
+    });
+    std::vector<TCtl> ids;
+    for (const TControlDef* def : order)
+        ids.push_back(def->id);
+    return ids;
 }
 
 std::array<TRect, 3> GroupPlaces(bool composition)

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <span>
+#include <vector>
 
 namespace quillet {
 
@@ -70,7 +71,8 @@ struct TRect {
     friend bool operator==(const TRect&, const TRect&) = default;
 };
 
-// A label has no size in the table (w = h = 0): it takes the size of its text.
+// A label has no size in the table (w = h = 0): it takes the size of its text. Captions of labels,
+// radio and push buttons carry their access key ('&' before the letter).
 // tab < 0: not in the tab order. caption: nullptr when the control shows an action or data.
 struct TControlDef {
     TCtl id;
@@ -99,6 +101,11 @@ struct TLayoutOptions {
 // The group boxes, stacked from the top: each below the previous one (or below the top bevel when
 // it shows) after its top margin, in client coordinates at 96 DPI.
 std::array<TRect, 3> GroupPlaces(bool composition);
+
+// The order the controls are created in, which is the tab order and the order a screen reader reads
+// them in: the groups, each box followed by its members by tab with every label directly before its
+// field (the next row of the table), then the toolbar from left to right.
+std::vector<TCtl> CreationOrder();
 
 // Whether a control shows at all: the bevels only without composition.
 bool ControlVisible(TCtl id, bool composition);

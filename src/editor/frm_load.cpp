@@ -71,6 +71,7 @@ void TfrmQuillet::LoadLink(const std::wstring& fileName)
 
     PutRecentFirst(recent_, FLinkFile);
     RebuildRecentMenu();
+    MarkFieldsUnchanged();
 }
 
 void TfrmQuillet::DoAppActivate()
@@ -78,12 +79,14 @@ void TfrmQuillet::DoAppActivate()
     if (!FReloadOnActivate)
         return;
     FReloadOnActivate = false;
-    if (!FLinkFile.empty() && IsFile(FLinkFile))
+    if (!FLinkFile.empty() && IsFile(FLinkFile) && QuerySaveChanges())
         LoadLink(FLinkFile);
 }
 
 void TfrmQuillet::miOpenLink(int recentIndex)
 {
+    if (!QuerySaveChanges())
+        return;
     if (recentIndex < 0 || recentIndex >= static_cast<int>(recent_.size()))
         return;
     // A copy: the load reorders the list.

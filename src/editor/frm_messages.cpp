@@ -152,8 +152,8 @@ LRESULT TfrmQuillet::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_CTLCOLORSTATIC: {
         const HDC dc = reinterpret_cast<HDC>(wParam);
-        SetBkColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
-        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(highContrast_ ? COLOR_BTNFACE : COLOR_BTNHIGHLIGHT));
+        SetTextColor(dc, GetSysColor(highContrast_ ? COLOR_BTNTEXT : COLOR_WINDOWTEXT));
         return reinterpret_cast<LRESULT>(background_.Get());
     }
     case WM_CTLCOLORBTN:
@@ -201,11 +201,17 @@ LRESULT TfrmQuillet::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_DROPFILES:
         OnDropFiles(reinterpret_cast<HDROP>(wParam));
         return 0;
+    case WM_NEXTDLGCTL:
+        NextDialogControl(wParam, lParam);
+        return 0;
+    case kMsgLoadDeferredLink:
+        LoadDeferredLink();
+        return 0;
     case WM_SYSCOLORCHANGE:
     case WM_THEMECHANGED:
-        // The look follows the system's colours.
-        background_.Reset(CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT)));
-        InvalidateRect(wnd, nullptr, TRUE);
+    case WM_SETTINGCHANGE:
+        // The look follows the system's colours and its high-contrast setting.
+        OnSystemLookChanged(msg, wParam, lParam);
         break;
     case WM_DPICHANGED:
         OnDpiChanged(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
@@ -232,6 +238,8 @@ LRESULT TfrmQuillet::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 
 void TfrmQuillet::acNewExecute()
 {
+    if (!QuerySaveChanges())
+        return;
     FLinkFile.clear();
     SetText(TCtl::edSLabel, L"");
     SetText(TCtl::edSPath, L"");
@@ -239,10 +247,13 @@ void TfrmQuillet::acNewExecute()
     SetIcon(nullptr);
     for (TCtl field : {TCtl::edRTarget, TCtl::edRWorkDir, TCtl::edBSrc, TCtl::edBDest})
         SetText(field, L"");
+    MarkFieldsUnchanged();
 }
 
 void TfrmQuillet::acExitExecute()
 {
+    if (!QuerySaveChanges())
+        return;
     SendMessageW(Handle(), WM_CLOSE, 0, 0);
 }
 

@@ -13,12 +13,16 @@ namespace quillet {
 
 void TfrmQuillet::acOpenExecute()
 {
+    if (!QuerySaveChanges())
+        return;
     if (odLink.Execute(Handle()))
         LoadLink(odLink.FileName());
 }
 
 void TfrmQuillet::OpenFromStartMenu(int csidl)
 {
+    if (!QuerySaveChanges())
+        return;
     odLink.SetFileName(L"");
     odLink.SetInitialDir(GetSpecialFolderPath(csidl));
     if (!odLink.Execute(Handle()))
@@ -44,6 +48,8 @@ void TfrmQuillet::dfMainFileFilter(const std::wstring& fileName, bool& accept)
 
 void TfrmQuillet::dfMainDropFiles(const std::wstring& fileName)
 {
+    if (!fileName.empty() && !QuerySaveChanges())
+        return;
     LoadLink(fileName);
 }
 

@@ -8,6 +8,7 @@
 #include "shell/path_parts.h"
 #include "shell/shell_folders.h"
 #include "shell/text_utils.h"
+#include "widgets/access_key.h"
 
 namespace quillet {
 
@@ -35,7 +36,7 @@ void TfrmQuillet::sbBDestClick()
     // The destination opens as written: a reference the picker cannot find simply selects nothing.
     const std::wstring dest = Text(TCtl::edBDest);
     std::wstring folder;
-    if (BrowseForFolder(Text(TCtl::lbBDest), dest, folder, PickerOrigin(TCtl::sbBDest)) &&
+    if (BrowseForFolder(WithoutAccessKey(Text(TCtl::lbBDest)), dest, folder, PickerOrigin(TCtl::sbBDest)) &&
         !SameTextIgnoringAsciiCase(folder, dest))
         SetText(TCtl::edBDest, folder);
 }
@@ -67,7 +68,7 @@ void TfrmQuillet::sbRWorkDirClick()
     // A folder written as an environment reference stays so when the user picks the folder it names.
     const std::wstring expanded = ExpandEnvStrings(Text(TCtl::edRWorkDir));
     std::wstring folder;
-    if (BrowseForFolder(Text(TCtl::lbRWorkDir), expanded, folder, PickerOrigin(TCtl::sbRWorkDir)) &&
+    if (BrowseForFolder(WithoutAccessKey(Text(TCtl::lbRWorkDir)), expanded, folder, PickerOrigin(TCtl::sbRWorkDir)) &&
         !SameTextIgnoringAsciiCase(folder, expanded))
         SetText(TCtl::edRWorkDir, folder);
 }

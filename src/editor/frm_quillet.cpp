@@ -4,6 +4,7 @@
 #include "editor/action_links.h"
 #include "editor/editor_texts.h"
 #include "resource_ids.h"
+#include "widgets/access_key.h"
 #include "widgets/system_look.h"
 
 #include <commctrl.h>
@@ -47,23 +48,6 @@ void RegisterHiddenClass()
 bool AntialiasFollowsComposition(TCtl id)
 {
     return id == TCtl::agbNew || id == TCtl::agbOpen || id == TCtl::agbSave || id == TCtl::agbAbout;
-}
-
-int GroupOrder(const TControlDef& def)
-{
-    switch (def.id) {
-    case TCtl::gbBackup:
-        return 0;
-    case TCtl::gbExec:
-        return 1;
-    case TCtl::gbLink:
-        return 2;
-    default:
-        break;
-    }
-    if (def.group != TGroup::Window)
-        return static_cast<int>(def.group) - 1;
-    return 3; // the toolbar after the groups
 }
 
 RECT ToRect(const TRect& r)
@@ -154,6 +138,7 @@ bool TfrmQuillet::Create()
     pilActionsHot_.Load(resources_, IDR_PICTURE_FIRST, QUILLET_PICTURE_COUNT, ScaleToDpi(kPictureSize, dpi_));
     CreateMenus();
     CreateControls();
+    ServeAccessibleNames();
     CreateTooltips();
 
     std::vector<ACCEL> accels;
@@ -225,19 +210,9 @@ void TfrmQuillet::CreateMenus()
 
 void TfrmQuillet::CreateControls()
 {
-    // Creation order is the tab order: the groups with their members by tab, then the toolbar.
     std::vector<const TControlDef*> order;
-    for (const TControlDef& def : ControlTable())
-        order.push_back(&def);
-    std::stable_sort(order.begin(), order.end(), [](const TControlDef* a, const TControlDef* b) {
-        const int ga = GroupOrder(*a), gb = GroupOrder(*b);
-        if (ga != gb)
-            return ga < gb;
-        const bool boxA = a->kind == TControlKind::GroupBox, boxB = b->kind == TControlKind::GroupBox;
-        if (boxA != boxB)
-            return boxA;
-        return a->tab < b->tab;
-    });
+    for (TCtl id : CreationOrder())
+        order.push_back(&ControlDef(id));
 
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     for (const TControlDef* def : order) {
@@ -266,7 +241,7 @@ void TfrmQuillet::CreateControls()
             style |= BS_GROUPBOX;
             break;
         case TControlKind::Label:
-            style |= SS_LEFT | SS_NOPREFIX;
+            style |= SS_LEFT; // the caption's '&' marks its access key
             break;
         case TControlKind::Edit:
         case TControlKind::ReadOnlyEdit:
@@ -312,6 +287,7 @@ void TfrmQuillet::CreateControls()
             continue;
         const TActionDef& action = ActionDef(link.action);
         glow->SetCaption(action.caption);
+        glow->SetHint(action.hint);
         glow->SetPicture(&pilActionsHot_, action.picture);
         glow->SetDpi(dpi_);
         glow->SetOnGlass(composition_);
@@ -368,7 +344,8 @@ void TfrmQuillet::Layout()
         TRect place = ControlPlace(def.id, {composition_, dpi_});
         if (def.kind == TControlKind::Label) {
             SIZE text{};
-            GetTextExtentPoint32W(dc, def.caption, static_cast<int>(wcslen(def.caption)), &text);
+            const std::wstring shown = WithoutAccessKey(def.caption);
+            GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &text);
             place.w = text.cx;
             place.h = text.cy;
         }
@@ -387,7 +364,7 @@ void TfrmQuillet::OnDpiChanged(int dpi, const RECT* suggested)
     pilActionsHot_.Load(resources_, IDR_PICTURE_FIRST, QUILLET_PICTURE_COUNT, ScaleToDpi(kPictureSize, dpi_));
     ApplyFonts();
     FitClientArea(suggested);
-    if (composition_)
+    if (composition_ && !highContrast_)
         ExtendGlass(Handle(), ScaleToDpi(kGlassDepth, dpi_));
     Layout();
 }
@@ -400,10 +377,11 @@ void TfrmQuillet::FormCreate()
     if (composition_)
         ExtendGlass(Handle(), ScaleToDpi(kGlassDepth, dpi_));
     ApplyFonts();
+    ApplyLook();
     Layout();
+    MarkFieldsUnchanged();
     ReadRecentList();
-    if (!recent_.empty())
-        LoadLink(recent_.front());
+    LoadFirstLink();
 }
 
 TGlowButton* TfrmQuillet::Glow(TCtl id) const
@@ -478,6 +456,8 @@ void TfrmQuillet::PaintBackground(HDC dc)
     RECT client{};
     GetClientRect(Handle(), &client);
     FillRect(dc, &client, background_.Get());
+    if (highContrast_)
+        return; // the system's colours only: no strip, no glass
     RECT strip = client;
     strip.bottom = ScaleToDpi(composition_ ? kGlassDepth : ControlDef(TCtl::bvlTop).place.y, dpi_);
     if (composition_) {

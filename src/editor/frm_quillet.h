@@ -15,9 +15,11 @@
 #include <shellapi.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quillet {
@@ -40,6 +42,9 @@ inline constexpr int ActionCommand(TActionId id)
 {
     return kCommandActionFirst + static_cast<int>(id);
 }
+
+// Posted at creation: the first shortcut lies on a network share and is loaded once the window shows.
+inline constexpr UINT kMsgLoadDeferredLink = WM_APP + 1;
 
 // The double-click guard's timer.
 inline constexpr UINT_PTR kTimerDMouseId = 1;
@@ -76,6 +81,7 @@ public:
     int CountPosition() const;
     void SetCountPosition(int count);
     bool Composition() const { return composition_; }
+    bool HighContrast() const { return highContrast_; }
     int Dpi() const { return dpi_; }
     const LOGFONTW& FormFont() const { return fontSpec_; }
     HMENU OpenMenu() const { return pumOpen_.Get(); }
@@ -97,6 +103,13 @@ public:
     // the application-data folder, unless another path is set before Create (tests do).
     void SetSettingsFile(const std::wstring& path) { settingsFile_ = path; }
     std::wstring SettingsFile() const;
+
+    // The shortcut the window loads at creation instead of the most recent one (the command line's).
+    void SetStartLink(const std::wstring& path) { startLink_ = path; }
+    // Whether a path lies on a network share (UNC or a mapped network drive); tests stand in for the
+    // drive type.
+    void SetDriveTypeOf(std::function<UINT(const std::wstring& root)> driveType) { driveType_ = std::move(driveType); }
+    bool OnNetwork(const std::wstring& path) const;
 
     // The four file dialogs; they keep their file name and initial folder between runs.
     TFileDialog odLink;
@@ -134,6 +147,12 @@ public:
     void sbRWorkDirClick();
     void miRestoreClick(int restoreIndex);
 
+    // Typed edits: whether the fields differ from what was last loaded, saved or cleared, and the
+    // question before they would be dropped. QuerySaveChanges is true when the caller may go on:
+    // nothing changed, the user saved, or the user chose not to.
+    bool FieldsChanged() const;
+    bool QuerySaveChanges();
+
     // Backup, Restore, Run and Properties.
     // The fields the commands read, as the window shows them now.
     TEditorFields Fields() const;
@@ -150,6 +169,11 @@ private:
     void CreateControls();
     void CreateMenus();
     void CreateTooltips();
+    void ServeAccessibleNames();
+    // The look for the system's colours: with high contrast the system's colours only, no glass.
+    void ApplyLook();
+    void OnSystemLookChanged(UINT msg, WPARAM wParam, LPARAM lParam);
+    void NextDialogControl(WPARAM wParam, LPARAM lParam);
     void ApplyFonts();
     void Layout();
     void PaintBackground(HDC dc);
@@ -163,8 +187,12 @@ private:
     void OpenFromStartMenu(int csidl);
     // Settings and pickers.
     void ReadRecentList();
+    void LoadFirstLink();
+    void LoadDeferredLink();
     void WriteRecentList();
     POINT PickerOrigin(TCtl button) const;
+    // The fields as they stand become the ones last loaded or saved.
+    void MarkFieldsUnchanged();
     SIZE WindowSizeFor(int dpi) const;
     void FitClientArea(const RECT* at);
 
@@ -186,7 +214,11 @@ private:
     UniqueIcon smallIcon_;
     std::vector<std::wstring> recent_;
     std::optional<std::wstring> settingsFile_;
+    std::wstring startLink_;
+    std::wstring deferredLink_; // the first shortcut, on a network share: loaded once the window shows
+    std::function<UINT(const std::wstring& root)> driveType_;
     bool composition_ = false;
+    bool highContrast_ = false;
     int dpi_ = 96;
     bool quitOnClose_ = false;
     bool swallowKeyMenu_ = false;
@@ -197,6 +229,15 @@ private:
     std::wstring FLinkFile;
     TLinkInfo FLinkInfo;
     bool FReloadOnActivate = false;
+    // The editable fields as last loaded, saved or cleared.
+    struct TFieldValues {
+        std::wstring source, dest, target, workDir;
+        bool simple = false;
+        int count = 0;
+        friend bool operator==(const TFieldValues&, const TFieldValues&) = default;
+    };
+    TFieldValues CurrentFields() const;
+    TFieldValues FSavedFields;
 
     // Backup, Restore and Run.
     std::vector<std::wstring> restoreItems_;

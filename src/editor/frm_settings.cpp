@@ -22,8 +22,10 @@ void TfrmQuillet::ReadRecentList()
         TIniDocument document;
         if (path.empty() || !ReadSettingsFile(path, document))
             return;
+        // An entry on a network share is kept unchecked: an offline server would hold the check for
+        // many seconds before the window shows. A click on one that is gone changes nothing.
         for (const std::wstring& line : RecentLinesToExamine(document))
-            if (IsFile(line))
+            if (OnNetwork(line) || IsFile(line))
                 recent_.push_back(line);
     } catch (...) {
         // What was read so far stays.

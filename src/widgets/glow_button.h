@@ -25,6 +25,15 @@ struct TGlowColours {
 };
 const TGlowColours& GlowColours(TGlowState state);
 
+// The system colours (COLOR_* indices, -1: none) of a state under a high-contrast theme: the button
+// face behind everything, the selection colours for pressed, a selection-coloured frame for hot.
+struct TGlowContrastColours {
+    int fill;
+    int border;
+    int text;
+};
+const TGlowContrastColours& GlowContrastColours(TGlowState state);
+
 enum class TDropDown { None, Split, Unsplit };
 
 // A 32-bit top-down bitmap, zeroed, with a memory DC: a surface whose alpha the code controls.
@@ -61,9 +70,13 @@ public:
     void DropDown() { DropMenu(); }
     // The hint window that shows this button's hint: kept out of the way of the drop-down menu.
     void SetTooltip(HWND tooltip) { tooltip_ = tooltip; }
+    // The hint, which screen readers give as the button's description.
+    void SetHint(const std::wstring& hint) { hint_ = hint; }
     void SetDpi(int dpi);
     // On the glass frame the button draws with real alpha: clear where nothing is drawn.
     void SetOnGlass(bool onGlass);
+    // With a high-contrast theme the button draws in the system's colours only, without fading.
+    void SetHighContrast(bool on);
     bool Antialiased() const { return antialiased_; }
     TGlowState State() const;
     const std::wstring& Caption() const { return caption_; }
@@ -81,6 +94,7 @@ private:
     };
     void Paint(HDC dc);
     void PaintOnGlass(HDC target, const RECT& r);
+    void PaintHighContrast(HDC target, const RECT& r);
     void PaintParentBackground(HDC dc) const;
     void PaintLook(HDC dc, const RECT& r, TGlowState state) const;
     TContentPlace ContentPlace(HDC dc, const RECT& r) const;
@@ -109,7 +123,9 @@ private:
     bool keyPressed_ = false; // Space held while focused
     bool menuShown_ = false;
     bool onGlass_ = false;
+    bool highContrast_ = false;
     HWND tooltip_ = nullptr;
+    std::wstring hint_;
     bool focusCue_ = true;
     int fade_ = 0; // 0..255: how far the hot look has faded in
     int dpi_ = 96;

@@ -1,8 +1,10 @@
 #include "widgets/glow_button.h"
 
+#include "widgets/accessible.h"
 #include "widgets/dpi_scale.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -369,6 +371,21 @@ LRESULT TGlowButton::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         caption_ = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
         InvalidateRect(wnd, nullptr, FALSE);
         break;
+    case WM_GETOBJECT: {
+        // The standard layer sees a window of an unknown class as a plain client area: the button
+        // says what it is itself. Availability and focus come from the standard object.
+        TAccessibleLook look;
+        look.role = ROLE_SYSTEM_PUSHBUTTON;
+        look.name = caption_;
+        if (!hint_.empty())
+            look.description = hint_;
+        if (dropDown_ != TDropDown::None)
+            look.addState |= STATE_SYSTEM_HASPOPUP;
+        if (pressed_ || keyPressed_ || menuShown_)
+            look.addState |= STATE_SYSTEM_PRESSED;
+        look.defaultAction = kPressAction;
+        return AnswerGetObject(wnd, wParam, lParam, look);
+    }
     default:
         break;
     }
@@ -487,6 +504,10 @@ void TGlowButton::Paint(HDC target)
     const int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0)
         return;
+    if (highContrast_) {
+        PaintHighContrast(target, r);
+        return;
+    }
     if (onGlass_) {
         PaintOnGlass(target, r);
         return;
@@ -513,6 +534,8 @@ void TGlowButton::Paint(HDC target)
 
 bool TGlowButton::Fading(TGlowState state) const
 {
+    if (highContrast_)
+        return false; // the hot look comes at once
     return (state == TGlowState::Normal && fade_ > 0) || (state == TGlowState::Hot && fade_ < 255);
 }
 

@@ -3,10 +3,16 @@
 // DPI. Calls that older systems lack are looked up at run time and answered with a fallback.
 #include <windows.h>
 
+#include <optional>
+
 namespace quillet {
 
 // Whether the desktop window manager composes the desktop; false on systems without it.
 bool CompositionEnabled();
+// Whether a high-contrast theme is on (SPI_GETHIGHCONTRAST), unless a test or a picture of the
+// window forces the answer (Wine always says off).
+bool HighContrastOn();
+void ForceHighContrast(std::optional<bool> on);
 // Extends the glass frame `top` pixels into the client area.
 void ExtendGlass(HWND wnd, int top);
 // The window's DPI where the system tracks it per monitor, else the screen's (null: the screen's).

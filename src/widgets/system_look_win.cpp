@@ -13,6 +13,24 @@ template <class F> F SystemProc(HMODULE module, const char* name)
 } // namespace
 
 // Desktop composition, asked of dwmapi when the system has it.
+namespace {
+std::optional<bool> gForcedHighContrast;
+} // namespace
+
+bool HighContrastOn()
+{
+    if (gForcedHighContrast)
+        return *gForcedHighContrast;
+    HIGHCONTRASTW hc{};
+    hc.cbSize = sizeof(hc);
+    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(hc), &hc, 0) && (hc.dwFlags & HCF_HIGHCONTRASTON);
+}
+
+void ForceHighContrast(std::optional<bool> on)
+{
+    gForcedHighContrast = on;
+}
+
 bool CompositionEnabled()
 {
     const HMODULE dwm = LoadLibraryW(L"dwmapi.dll");

@@ -231,6 +231,11 @@ TEST_F(PickerTest, TheDestinationPickerOpensBelowItsButtonTitledByTheLabel)
     Form().SetText(TCtl::lbBDest, L"Copies go to:");
     const TPickerSeen renamed = PickFolder(TCtl::sbBDest, IDCANCEL);
     EXPECT_NE(std::find(renamed.texts.begin(), renamed.texts.end(), L"Copies go to:"), renamed.texts.end());
+
+    // The access key's marker never shows in the title; a doubled one is a plain ampersand.
+    Form().SetText(TCtl::lbBDest, L"Copies && &go to:");
+    const TPickerSeen marked = PickFolder(TCtl::sbBDest, IDCANCEL);
+    EXPECT_NE(std::find(marked.texts.begin(), marked.texts.end(), L"Copies & go to:"), marked.texts.end());
 }
 
 TEST_F(PickerTest, TheStartupFolderPickerOpensBelowItsButtonTitledByTheLabel)

@@ -164,7 +164,11 @@ TEST_F(ShortcutTest, ActivationReloadsOnceAfterThePropertiesCommand)
     Form().LoadLink(link);
     Form().SetReloadOnActivate(true);
     Form().SetText(TCtl::edRTarget, L"edited");
+    // The typed field brings the question first; No lets the reload go on.
+    DialogScript script;
+    script.Answer({L"", IDNO});
     SendMessageW(Form().Handle(), WM_ACTIVATEAPP, TRUE, 0);
+    EXPECT_EQ(script.Seen().size(), 1u);
     EXPECT_EQ(Field(TCtl::edRTarget), QuotedApp() + L" -p");
     EXPECT_FALSE(Form().ReloadOnActivate());
     Form().SetText(TCtl::edRTarget, L"edited again");

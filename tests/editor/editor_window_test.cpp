@@ -3,6 +3,7 @@
 #include "form_fixture.h"
 
 #include "editor/editor_texts.h"
+#include "widgets/access_key.h"
 #include "widgets/window_base.h"
 
 #include <commctrl.h>
@@ -191,7 +192,7 @@ TEST_F(WindowTest, MenusHintsAndGlowButtonsShowTheirActions)
     };
     for (const Shown& s : shown) {
         SCOPED_TRACE(ControlDef(s.id).name);
-        EXPECT_EQ(WindowText(Form().Ctl(s.id)), s.caption);
+        EXPECT_EQ(WithoutAccessKey(WindowText(Form().Ctl(s.id))), s.caption); // as it reads, without the key's marker
         wchar_t hint[128] = {};
         TTTOOLINFOW ti{};
         ti.cbSize = sizeof(ti);
@@ -253,12 +254,17 @@ bool PressKey(TfrmQuillet& form, HWND target, UINT vk, bool ctrl, bool alt)
 TEST_F(WindowTest, ShortcutKeysWorkWhileAnEditHasTheFocus)
 {
     const HWND edit = Form().Ctl(TCtl::edBSrc);
-    DialogScript script;
 
-    // Ctrl+N: New clears the fields.
+    // Ctrl+N: New clears the fields (after the question a typed field brings, answered No).
     Form().SetText(TCtl::edBSrc, L"D:\\data.db");
-    EXPECT_TRUE(PressKey(Form(), edit, 'N', true, false));
+    {
+        DialogScript question;
+        question.Answer({L"", IDNO});
+        EXPECT_TRUE(PressKey(Form(), edit, 'N', true, false));
+        EXPECT_EQ(question.Seen().size(), 1u);
+    }
     EXPECT_EQ(Form().Text(TCtl::edBSrc), L"");
+    DialogScript script;
 
     // Ctrl+S while Save is unavailable: nothing opens.
     EXPECT_TRUE(PressKey(Form(), edit, 'S', true, false));
@@ -420,7 +426,11 @@ TEST_F(WindowTest, NewForgetsTheShortcutButKeepsTheBackupModeAndCount)
     Button_SetCheck(Form().Ctl(TCtl::rbBCount), BST_UNCHECKED);
     Form().SetCountPosition(17);
 
+    // The fields were typed in: New asks first, and No goes on.
+    DialogScript script;
+    script.Answer({L"", IDNO});
     Form().Execute(TActionId::acNew);
+    EXPECT_EQ(script.Seen().size(), 1u);
 
     for (TCtl field : {TCtl::edBSrc, TCtl::edBDest, TCtl::edRTarget, TCtl::edRWorkDir, TCtl::edSLabel, TCtl::edSPath})
         EXPECT_EQ(Form().Text(field), L"") << ControlDef(field).name;

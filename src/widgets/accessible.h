@@ -1,0 +1,31 @@
+#pragma once
+// An accessible object a control serves itself through WM_GETOBJECT: the system's standard object
+// for the window, with the role, name, description and extra state bits the control gives. This works
+// wherever the standard layer does, and it is what a client reads back where IAccPropServices does
+// nothing (Wine's is a stub).
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+namespace quillet {
+
+struct TAccessibleLook {
+    long role = 0;                           // 0: the standard object's
+    std::optional<std::wstring> name;        // unset: the standard object's
+    std::optional<std::wstring> description; // unset: the standard object's
+    long addState = 0;                       // state bits added to the standard object's
+    std::optional<std::wstring> defaultAction;
+};
+
+// A button's default action, as screen readers announce it.
+inline constexpr wchar_t kPressAction[] = L"Press";
+
+// The answer to WM_GETOBJECT: for the client object an object with look, otherwise what the default
+// window procedure gives.
+LRESULT AnswerGetObject(HWND wnd, WPARAM wParam, LPARAM lParam, const TAccessibleLook& look);
+
+// A control of a system class (a "..." button) that serves look through a subclass.
+bool ServeAccessibleLook(HWND control, const TAccessibleLook& look);
+
+} // namespace quillet
