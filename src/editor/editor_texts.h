@@ -42,8 +42,9 @@ std::wstring SaveChangesText(const std::wstring& shortcutName);
 namespace quillet {
 
 // How a box looks: information (OK), warning (OK), the question before a restore (warning, Yes and
-// No, Yes default), or a question whose Yes loses a file for good (warning, Yes and No, No default).
-enum class TBoxKind { Information, Warning, Question, RiskyQuestion };
+// No, Yes default), a question whose Yes loses a file for good (warning, Yes and No, No default), or the
+// question before typed edits are dropped (warning, Yes, No and Cancel, Yes default).
+enum class TBoxKind { Information, Warning, Question, RiskyQuestion, SaveQuestion };
 struct TBoxText {
     std::wstring text;
     TBoxKind kind;

@@ -27,7 +27,7 @@ bool TfrmQuillet::QuerySaveChanges()
     if (!FieldsChanged())
         return true;
     const std::wstring text = SaveChangesText(FLinkFile.empty() ? std::wstring() : Text(TCtl::edSLabel));
-    const int answer = MessageBoxW(Handle(), text.c_str(), kAppTitle, MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON1);
+    const int answer = ShowBox({text, TBoxKind::SaveQuestion});
     // The window may have been closed from outside while the box was up (it then takes the box along).
     if (!Handle() || !IsWindow(Handle()))
         return false;

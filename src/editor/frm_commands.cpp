@@ -89,6 +89,8 @@ int TfrmQuillet::ShowBox(const TBoxText& box)
         flags = MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON1;
     else if (box.kind == TBoxKind::RiskyQuestion)
         flags = MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2;
+    else if (box.kind == TBoxKind::SaveQuestion)
+        flags = MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON1;
     return MessageBoxW(Handle(), box.text.c_str(), kAppTitle, flags);
 }
 

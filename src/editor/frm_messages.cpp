@@ -217,6 +217,9 @@ LRESULT TfrmQuillet::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         OnDpiChanged(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
         return 0;
     case WM_CLOSE:
+        // Esc, the close box, Alt+F4 and the task bar all come here: typed edits are never dropped unasked.
+        if (!QuerySaveChanges())
+            return 0;
         FormClose();
         DestroyWindow(wnd);
         return 0;
@@ -252,8 +255,6 @@ void TfrmQuillet::acNewExecute()
 
 void TfrmQuillet::acExitExecute()
 {
-    if (!QuerySaveChanges())
-        return;
     SendMessageW(Handle(), WM_CLOSE, 0, 0);
 }
 

@@ -19,7 +19,7 @@ protected:
     // One of this program's own shortcuts, as the editor writes them.
     std::wstring MakeOwnLink(const std::wstring& name, const std::wstring& source)
     {
-        const std::wstring file = tmp_.Path(name);
+        const std::wstring file = folder_.Path(name);
         EXPECT_TRUE(CreateLink(file, RunningProgramPath(), L"", L"", L"/OC8 /BS" + source + L" /BD C:\\app.exe", L"", 0,
                                0, 0, nullptr))
             << file;
@@ -30,7 +30,7 @@ protected:
         MSG msg{Form().Ctl(TCtl::edBSrc), WM_KEYDOWN, VK_ESCAPE, 1, 0, {}};
         EXPECT_TRUE(Form().PreTranslateMessage(msg));
     }
-    TempFolder tmp_;
+    TempFolder folder_;
 };
 
 constexpr wchar_t kQuestionToNew[] = L"Save changes to a new shortcut?";
@@ -65,6 +65,24 @@ TEST_F(ChangesTest, EscClosesAtOnceWithoutEditsAndAsksAfterOne)
     EXPECT_EQ(Form().Text(TCtl::edBSrc), L"D:\\data.db");
 
     // No goes on: the window closes.
+    script.Answer({L"", IDNO});
+    PressEsc();
+    EXPECT_EQ(script.Seen().size(), 2u);
+    EXPECT_FALSE(IsWindow(Form().Handle()));
+}
+
+TEST_F(ChangesTest, TheCloseBoxAsksAfterAnEditOnceAsEscDoes)
+{
+    DialogScript script;
+    Form().SetText(TCtl::edBSrc, L"D:\\data.db");
+    script.Answer({L"", IDCANCEL});
+    SendMessageW(Form().Handle(), WM_CLOSE, 0, 0);
+    ASSERT_EQ(script.Seen().size(), 1u);
+    EXPECT_EQ(script.Seen()[0].text, kQuestionToNew);
+    ASSERT_TRUE(IsWindow(Form().Handle()));
+    EXPECT_EQ(Form().Text(TCtl::edBSrc), L"D:\\data.db");
+
+    // Esc closes through the same question, asked once.
     script.Answer({L"", IDNO});
     PressEsc();
     EXPECT_EQ(script.Seen().size(), 2u);
@@ -197,7 +215,7 @@ TEST_F(ChangesTest, YesSavesThenGoesOnAndACancelledSaveStays)
     EXPECT_EQ(Form().Text(TCtl::edBSrc), L"D:\\typed.db");
 
     // Yes, then a name: the shortcut is written, and New clears the fields.
-    const std::wstring saved = tmp_.Path(L"Typed.lnk");
+    const std::wstring saved = folder_.Path(L"Typed.lnk");
     script.Answer({L"", IDYES});
     script.Answer({saved});
     Form().Execute(TActionId::acNew);

@@ -16,8 +16,8 @@ protected:
     }
     std::wstring MakeLink(const std::wstring& name)
     {
-        const std::wstring file = tmp_.Path(name);
-        EXPECT_TRUE(CreateLink(file, tmp_.Path(L"app.exe"), L"", L"", L"-x", L"", 0, 0, 0, nullptr)) << file;
+        const std::wstring file = folder_.Path(name);
+        EXPECT_TRUE(CreateLink(file, folder_.Path(L"app.exe"), L"", L"", L"-x", L"", 0, 0, 0, nullptr)) << file;
         return file;
     }
     // The form over a settings file with these recent lines; remote: the drive letters that count
@@ -28,11 +28,11 @@ protected:
         std::wstring text = L"[Recent]\r\n";
         for (const std::wstring& line : lines)
             text += line + L"\r\n";
-        const std::wstring settings = tmp_.Path(L"Config.ini");
+        const std::wstring settings = folder_.Path(L"Config.ini");
         // Little-endian UTF-16 with its mark, so that any path reads back as written.
         std::string bytes = "\xFF\xFE";
         bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
-        WriteFile(settings, bytes);
+        WriteTextFile(settings, bytes);
         form_ = std::make_unique<TfrmQuillet>(GetModuleHandleW(nullptr));
         form_->SetSettingsFile(settings);
         form_->SetStartLink(startLink);
@@ -41,7 +41,7 @@ protected:
         });
         ASSERT_TRUE(form_->Create());
     }
-    TempFolder tmp_;
+    TempFolder folder_;
     std::unique_ptr<TfrmQuillet> form_;
 };
 
