@@ -175,6 +175,25 @@ TEST_F(CopyStore, AnUnchangedDataFileMakesNoCopyAndRotatesNothing)
     EXPECT_EQ(Names(history_), before);
 }
 
+// After a restore the data file holds an older copy's state: only the newest copy counts as "unchanged".
+TEST_F(CopyStore, OnlyTheNewestCopyDecidesWhetherTheDataFileIsUnchanged)
+{
+    WriteAll(data_, "state A");
+    ASSERT_EQ(TCopyStore(data_, L"", 5).Backup(), TBackupOutcome::Written);
+    WriteAll(data_, "state B");
+    ASSERT_EQ(TCopyStore(data_, L"", 5).Backup(), TBackupOutcome::Written);
+    // The first copy put back, time and all, as a restore does.
+    ASSERT_TRUE(CopyFileW((history_ + L"\\books.db.~1~").c_str(), data_.c_str(), FALSE));
+    EXPECT_FALSE(TCopyStore(data_, L"", 5).HoldsDataFile());
+    TCopyStore third(data_, L"", 5);
+    EXPECT_EQ(third.Backup(), TBackupOutcome::Written);
+    EXPECT_EQ(third.CopyPath(), history_ + L"\\books.db.~3~");
+    EXPECT_EQ(ReadAll(history_ + L"\\books.db.~3~"), "state A");
+    // Now the newest copy holds it.
+    EXPECT_TRUE(TCopyStore(data_, L"", 5).HoldsDataFile());
+    EXPECT_EQ(TCopyStore(data_, L"", 5).Backup(), TBackupOutcome::Unchanged);
+}
+
 // Some programs write their file and put its old time back: size and time alone do not decide.
 TEST_F(CopyStore, ChangedBytesWithTheTimeKeptStillMakeACopy)
 {
