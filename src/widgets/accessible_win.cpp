@@ -193,7 +193,7 @@ LRESULT CALLBACK ServeLookProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam,
     auto* look = reinterpret_cast<TAccessibleLook*>(data);
     switch (msg) {
     case WM_GETOBJECT:
-        return AnswerGetObject(wnd, wParam, lParam, *look);
+        return AnswerGetObject(wnd, wParam, lParam, *look, &DefSubclassProc);
     case WM_NCDESTROY:
         RemoveWindowSubclass(wnd, &ServeLookProc, id);
         delete look;
@@ -206,22 +206,26 @@ LRESULT CALLBACK ServeLookProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam,
 
 } // namespace
 
-LRESULT AnswerGetObject(HWND wnd, WPARAM wParam, LPARAM lParam, const TAccessibleLook& look)
+LRESULT AnswerGetObject(HWND wnd, WPARAM wParam, LPARAM lParam, const TAccessibleLook& look, TDefaultProc byDefault)
 {
     if (static_cast<LONG>(lParam) != OBJID_CLIENT)
-        return DefWindowProcW(wnd, WM_GETOBJECT, wParam, lParam);
+        return byDefault(wnd, WM_GETOBJECT, wParam, lParam);
     IAccessible* standard = nullptr;
     if (FAILED(CreateStdAccessibleObject(wnd, OBJID_CLIENT, kIidAccessible, reinterpret_cast<void**>(&standard))) ||
         !standard)
-        return DefWindowProcW(wnd, WM_GETOBJECT, wParam, lParam);
+        return byDefault(wnd, WM_GETOBJECT, wParam, lParam);
     auto* object = new (std::nothrow) TAccessible(standard, look);
     if (!object) {
         standard->Release();
-        return 0;
+        return byDefault(wnd, WM_GETOBJECT, wParam, lParam);
     }
     // The result holds its own reference; ours ends here.
     const LRESULT result = LresultFromObject(kIidAccessible, wParam, static_cast<IAccessible*>(object));
     object->Release();
+    // A failure (no COM on this thread, say) would reach the reader as an error: the standard object
+    // is better than none.
+    if (FAILED(static_cast<HRESULT>(result)))
+        return byDefault(wnd, WM_GETOBJECT, wParam, lParam);
     return result;
 }
 
