@@ -234,5 +234,29 @@ TEST_F(ChangesTest, YesSavesThenGoesOnAndACancelledSaveStays)
     EXPECT_EQ(Form().Text(TCtl::edBSrc), L"D:\\typed.db");
 }
 
+TEST_F(ChangesTest, YesWithAFailedSaveKeepsTheEditsAndStays)
+{
+    const std::wstring books = MakeOwnLink(L"Books.lnk", L"D:\\books.db");
+    Form().LoadLink(books);
+    // Another program holds the file open for reading only: it cannot be written over.
+    const HANDLE held = CreateFileW(books.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    Form().SetText(TCtl::edBSrc, L"D:\\typed.db");
+    DialogScript script;
+    script.Answer({L"", IDYES});
+    script.Answer({books});
+    script.Answer({L"", IDYES}); // the question whether to replace it
+    Form().Execute(TActionId::acNew);
+    TLinkInfo info;
+    const bool read = GetLinkInfo(books, info);
+    CloseHandle(held);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(info.Arguments.find(L"typed"), std::wstring::npos) << info.Arguments;
+    // New did not go on: the typed edit, the shortcut and the question for next time all stay.
+    EXPECT_EQ(Form().Text(TCtl::edBSrc), L"D:\\typed.db");
+    EXPECT_EQ(Form().LinkFile(), books);
+    EXPECT_TRUE(Form().FieldsChanged());
+}
+
 } // namespace
 } // namespace quillet::test
