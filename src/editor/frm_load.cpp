@@ -85,12 +85,13 @@ void TfrmQuillet::DoAppActivate()
 
 void TfrmQuillet::miOpenLink(int recentIndex)
 {
-    if (!QuerySaveChanges())
-        return;
     if (recentIndex < 0 || recentIndex >= static_cast<int>(recent_.size()))
         return;
-    // A copy: the load reorders the list.
+    // The entry chosen, copied before anything can reorder the list: a save after the question puts
+    // its own shortcut first, and the load moves this one up.
     const std::wstring path = recent_[static_cast<std::size_t>(recentIndex)];
+    if (!QuerySaveChanges())
+        return;
     LoadLink(path);
 }
 

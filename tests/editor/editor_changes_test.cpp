@@ -258,5 +258,24 @@ TEST_F(ChangesTest, YesWithAFailedSaveKeepsTheEditsAndStays)
     EXPECT_TRUE(Form().FieldsChanged());
 }
 
+TEST_F(ChangesTest, ARecentEntryChosenBeforeYesOpensTheEntryChosen)
+{
+    const std::wstring books = MakeOwnLink(L"Books.lnk", L"D:\\books.db");
+    const std::wstring other = MakeOwnLink(L"Other.lnk", L"D:\\other.db");
+    Form().LoadLink(other);
+    Form().LoadLink(books); // the recent list: Books, Other
+    Form().Execute(TActionId::acNew);
+    Form().SetText(TCtl::edBSrc, L"D:\\typed.db");
+    Form().SetText(TCtl::edRTarget, L"C:\\app.exe");
+    DialogScript script;
+    script.Answer({L"", IDYES});
+    script.Answer({folder_.Path(L"Typed.lnk")});
+    // The save puts Typed first, which moves Other down the list.
+    Form().miOpenLink(1);
+    ASSERT_EQ(script.Seen().size(), 2u);
+    EXPECT_EQ(Form().LinkFile(), other);
+    EXPECT_EQ(Form().Text(TCtl::edBSrc), L"D:\\other.db");
+}
+
 } // namespace
 } // namespace quillet::test
