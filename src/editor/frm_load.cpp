@@ -79,7 +79,14 @@ void TfrmQuillet::DoAppActivate()
     if (!FReloadOnActivate)
         return;
     FReloadOnActivate = false;
-    if (!FLinkFile.empty() && IsFile(FLinkFile) && QuerySaveChanges())
+    if (FLinkFile.empty() || !IsFile(FLinkFile))
+        return;
+    // The property sheet may have changed the file's icon, hot key or description: a save after the
+    // question keeps them (the fields stay as typed).
+    TLinkInfo info;
+    if (GetLinkInfo(FLinkFile, info))
+        FLinkInfo = std::move(info);
+    if (QuerySaveChanges())
         LoadLink(FLinkFile);
 }
 

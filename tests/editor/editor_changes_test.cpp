@@ -277,5 +277,33 @@ TEST_F(ChangesTest, ARecentEntryChosenBeforeYesOpensTheEntryChosen)
     EXPECT_EQ(Form().Text(TCtl::edBSrc), L"D:\\other.db");
 }
 
+TEST_F(ChangesTest, YesAfterThePropertySheetSavesTheSheetsChangesWithTheEdits)
+{
+    const std::wstring books = MakeOwnLink(L"Books.lnk", L"D:\\books.db");
+    Form().LoadLink(books);
+    Form().SetText(TCtl::edBSrc, L"D:\\typed.db");
+    // What the property sheet writes: the same shortcut with a description, an icon and a hot key.
+    TLinkInfo before;
+    ASSERT_TRUE(GetLinkInfo(books, before));
+    const std::wstring icon = folder_.Path(L"books.ico");
+    const std::uint16_t hotKey = MAKEWORD('B', HOTKEYF_CONTROL | HOTKEYF_ALT);
+    ASSERT_TRUE(
+        CreateLink(books, before.Path, L"The books", before.WorkDir, before.Arguments, icon, 2, hotKey, 0, nullptr));
+    DialogScript script;
+    script.Answer({L"", IDYES});
+    script.Answer({books});
+    script.Answer({L"", IDYES}); // the question whether to replace it
+    Form().SetReloadOnActivate(true);
+    Form().DoAppActivate();
+    TLinkInfo after;
+    ASSERT_TRUE(GetLinkInfo(books, after));
+    EXPECT_NE(after.Arguments.find(L"/BSD:\\typed.db"), std::wstring::npos) << after.Arguments;
+    EXPECT_EQ(after.Description, L"The books");
+    EXPECT_EQ(after.IconPath, icon);
+    EXPECT_EQ(after.IconIndex, 2);
+    EXPECT_EQ(after.HotKey, hotKey);
+    EXPECT_FALSE(Form().FieldsChanged());
+}
+
 } // namespace
 } // namespace quillet::test
