@@ -43,8 +43,12 @@ public:
             AddRef();
             return S_OK;
         }
-        // Other interfaces (IEnumVARIANT, IOleWindow) are the standard object's.
-        return standard_->QueryInterface(riid, out);
+        // The window and the children's list are the standard object's. Nothing else is passed on: an
+        // interface of the standard object (a service provider, say) would answer without the look.
+        if (IsEqualIID(riid, IID_IOleWindow) || IsEqualIID(riid, IID_IEnumVARIANT))
+            return standard_->QueryInterface(riid, out);
+        *out = nullptr;
+        return E_NOINTERFACE;
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
     ULONG STDMETHODCALLTYPE Release() override

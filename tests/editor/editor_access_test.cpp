@@ -147,6 +147,35 @@ TEST_F(AccessTest, TheBrowseButtonsSayWhatTheyBrowseForAndStillShowThreeDots)
     }
 }
 
+TEST_F(AccessTest, TheGlowButtonsObjectAnswersOnlyForTheInterfacesItHas)
+{
+    IAccessible* acc = nullptr;
+    ASSERT_EQ(AccessibleObjectFromWindow(Form().Ctl(TCtl::agbNew), static_cast<DWORD>(OBJID_CLIENT), kIidAccessible,
+                                         reinterpret_cast<void**>(&acc)),
+              S_OK);
+    // The window and the children's list come from the standard object.
+    IOleWindow* window = nullptr;
+    ASSERT_EQ(acc->QueryInterface(IID_IOleWindow, reinterpret_cast<void**>(&window)), S_OK);
+    HWND wnd = nullptr;
+    window->GetWindow(&wnd);
+    window->Release();
+    EXPECT_EQ(wnd, Form().Ctl(TCtl::agbNew));
+    IEnumVARIANT* children = nullptr;
+    EXPECT_EQ(acc->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(&children)), S_OK);
+    if (children)
+        children->Release();
+    // Nothing else: an interface the standard object has would answer for it without the look.
+    for (const IID& other : {IID_IServiceProvider, IID_IPersist, IID_IProvideClassInfo, IID_IMarshal}) {
+        int stale = 0;
+        void* out = &stale;
+        EXPECT_EQ(acc->QueryInterface(other, &out), E_NOINTERFACE);
+        EXPECT_EQ(out, nullptr);
+        if (out && out != &stale)
+            static_cast<IUnknown*>(out)->Release();
+    }
+    acc->Release();
+}
+
 // A real Alt+key press through the system's input queue, as the keyboard gives it.
 void PressAltKey(wchar_t key)
 {
