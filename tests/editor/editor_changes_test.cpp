@@ -305,5 +305,31 @@ TEST_F(ChangesTest, YesAfterThePropertySheetSavesTheSheetsChangesWithTheEdits)
     EXPECT_FALSE(Form().FieldsChanged());
 }
 
+TEST_F(ChangesTest, TheEndOfTheSessionAsksAfterAnEditAndCancelHoldsIt)
+{
+    const struct {
+        const char* what;
+        bool edit;
+        int answer;
+        LRESULT mayEnd;
+    } cases[] = {
+        {"no edit: no question", false, IDCANCEL, TRUE},
+        {"an edit, Cancel", true, IDCANCEL, FALSE},
+        {"an edit, No", true, IDNO, TRUE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.edit)
+            Form().SetText(TCtl::edBSrc, L"D:\\typed.db");
+        DialogScript script;
+        script.Answer({L"", c.answer});
+        EXPECT_EQ(SendMessageW(Form().Handle(), WM_QUERYENDSESSION, 0, 0), c.mayEnd);
+        EXPECT_EQ(script.Seen().size(), c.edit ? 1u : 0u);
+        ASSERT_TRUE(IsWindow(Form().Handle()));
+        EXPECT_EQ(Form().Text(TCtl::edBSrc), c.edit ? L"D:\\typed.db" : L"");
+        Form().SetText(TCtl::edBSrc, L""); // typed back: no edit for the next case
+    }
+}
+
 } // namespace
 } // namespace quillet::test
