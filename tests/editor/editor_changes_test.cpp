@@ -331,5 +331,20 @@ TEST_F(ChangesTest, TheEndOfTheSessionAsksAfterAnEditAndCancelHoldsIt)
     }
 }
 
+TEST_F(ChangesTest, ASecondQuestionWhileOneIsUpIsAnsweredNo)
+{
+    Form().SetText(TCtl::edBSrc, L"D:\\typed.db");
+    DialogScript script;
+    LRESULT mayEnd = -1;
+    // While the question is up the session's end asks too: it is held, without a second box.
+    script.Answer(
+        {L"", IDCANCEL, nullptr, [&](HWND) { mayEnd = SendMessageW(Form().Handle(), WM_QUERYENDSESSION, 0, 0); }});
+    script.Answer({L"", IDNO}); // a second box, if one shows
+    Form().Execute(TActionId::acNew);
+    EXPECT_EQ(mayEnd, FALSE);
+    EXPECT_EQ(script.Seen().size(), 1u);
+    EXPECT_EQ(Form().Text(TCtl::edBSrc), L"D:\\typed.db");
+}
+
 } // namespace
 } // namespace quillet::test
