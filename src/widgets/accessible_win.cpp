@@ -197,7 +197,10 @@ LRESULT CALLBACK ServeLookProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam,
     auto* look = reinterpret_cast<TAccessibleLook*>(data);
     switch (msg) {
     case WM_GETOBJECT:
-        return AnswerGetObject(wnd, wParam, lParam, *look, &DefSubclassProc);
+        // Only the client object has a look; the others are the button's own.
+        if (static_cast<LONG>(lParam) == OBJID_CLIENT)
+            return AnswerGetObject(wnd, wParam, lParam, *look, &DefSubclassProc);
+        break;
     case WM_NCDESTROY:
         RemoveWindowSubclass(wnd, &ServeLookProc, id);
         delete look;
