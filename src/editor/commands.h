@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,9 +65,9 @@ void RunCommand(const TEditorFields& fields, TCommandUser& user);
 
 // Save: the fields written as a shortcut to the launching program (programPath) under the chosen file
 // name, with ".lnk" as its extension. The shortcut's other values (icon, show command, hot key,
-// comment) come from link, which is updated to what was written. The result is the shortcut's path;
-// a failed write is not reported (the caller finds no file there).
-std::wstring SaveCommand(const TEditorFields& fields, const std::wstring& programPath, const std::wstring& chosen,
-                         TLinkInfo& link);
+// comment) come from link, which is updated to what was to be written. The result is the shortcut's
+// path, or nothing when the write failed (which shows no box).
+std::optional<std::wstring> SaveCommand(const TEditorFields& fields, const std::wstring& programPath,
+                                        const std::wstring& chosen, TLinkInfo& link);
 
 } // namespace quillet

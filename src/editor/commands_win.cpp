@@ -147,8 +147,8 @@ void RunCommand(const TEditorFields& fields, TCommandUser& user)
     }
 }
 
-std::wstring SaveCommand(const TEditorFields& fields, const std::wstring& programPath, const std::wstring& chosen,
-                         TLinkInfo& link)
+std::optional<std::wstring> SaveCommand(const TEditorFields& fields, const std::wstring& programPath,
+                                        const std::wstring& chosen, TLinkInfo& link)
 {
     link.WorkDir = fields.startupFolder;
     if (link.IconPath.empty()) {
@@ -159,7 +159,8 @@ std::wstring SaveCommand(const TEditorFields& fields, const std::wstring& progra
     link.Path = programPath;
     link.Arguments = ComposeLaunchLine(fields);
     link.IDList.reset();
-    SaveLinkInfo(file.name, file.folder, link);
+    if (!SaveLinkInfo(file.name, file.folder, link))
+        return std::nullopt;
     return file.File();
 }
 

@@ -7,6 +7,12 @@
 
 namespace quillet {
 
+class TfrmQuillet;
+
+// The editor's thread for the life of form, in a single-threaded apartment: form created and shown,
+// then the message loop until it closes.
+int RunEditorForm(TfrmQuillet& form);
+
 // link: a shortcut file to open instead of the most recent one (empty: none).
 int RunEditor(HINSTANCE instance, const std::wstring& link = {});
 

@@ -1,6 +1,7 @@
 #include "editor/editor_start.h"
 
 #include "editor/frm_quillet.h"
+#include "shell/com_ptr.h"
 
 namespace quillet {
 
@@ -28,6 +29,14 @@ int RunEditor(HINSTANCE instance, const std::wstring& link)
 {
     TfrmQuillet frmQuillet(instance);
     frmQuillet.SetStartLink(link);
+    return RunEditorForm(frmQuillet);
+}
+
+int RunEditorForm(TfrmQuillet& frmQuillet)
+{
+    // A screen reader's WM_GETOBJECT is answered with an object marshalled out of this thread's
+    // apartment, and the shell's dialogs want one too: COM stays up while any window lives.
+    const ComScope com;
     if (!frmQuillet.Create())
         return 0;
     frmQuillet.SetQuitOnClose(true);

@@ -24,8 +24,16 @@ bool TfrmQuillet::FieldsChanged() const
 
 bool TfrmQuillet::QuerySaveChanges()
 {
+    // One question at a time: whatever asks while it (or the save after a Yes) is up stays.
+    if (asking_)
+        return false;
     if (!FieldsChanged())
         return true;
+    asking_ = true;
+    const struct TAsked {
+        bool& asking;
+        ~TAsked() { asking = false; }
+    } asked{asking_};
     const std::wstring text = SaveChangesText(FLinkFile.empty() ? std::wstring() : Text(TCtl::edSLabel));
     const int answer = ShowBox({text, TBoxKind::SaveQuestion});
     // The window may have been closed from outside while the box was up (it then takes the box along).

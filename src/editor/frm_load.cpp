@@ -79,18 +79,26 @@ void TfrmQuillet::DoAppActivate()
     if (!FReloadOnActivate)
         return;
     FReloadOnActivate = false;
-    if (!FLinkFile.empty() && IsFile(FLinkFile) && QuerySaveChanges())
+    if (FLinkFile.empty() || !IsFile(FLinkFile))
+        return;
+    // The property sheet may have changed the file's icon, hot key or description: a save after the
+    // question keeps them (the fields stay as typed).
+    TLinkInfo info;
+    if (GetLinkInfo(FLinkFile, info))
+        FLinkInfo = std::move(info);
+    if (QuerySaveChanges())
         LoadLink(FLinkFile);
 }
 
 void TfrmQuillet::miOpenLink(int recentIndex)
 {
-    if (!QuerySaveChanges())
-        return;
     if (recentIndex < 0 || recentIndex >= static_cast<int>(recent_.size()))
         return;
-    // A copy: the load reorders the list.
+    // The entry chosen, copied before anything can reorder the list: a save after the question puts
+    // its own shortcut first, and the load moves this one up.
     const std::wstring path = recent_[static_cast<std::size_t>(recentIndex)];
+    if (!QuerySaveChanges())
+        return;
     LoadLink(path);
 }
 

@@ -31,6 +31,9 @@ void TfrmQuillet::ApplyLook()
 
 void TfrmQuillet::OnSystemLookChanged(UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    // Settings change often (the work area, the wallpaper, ...): only the high-contrast one repaints.
+    if (msg == WM_SETTINGCHANGE && wParam != SPI_SETHIGHCONTRAST && HighContrastOn() == highContrast_)
+        return;
     // The common controls hear of new colours only from their parent.
     if (msg == WM_SYSCOLORCHANGE)
         for (HWND child = GetWindow(Handle(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))

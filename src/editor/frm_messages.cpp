@@ -223,6 +223,9 @@ LRESULT TfrmQuillet::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         FormClose();
         DestroyWindow(wnd);
         return 0;
+    case WM_QUERYENDSESSION:
+        // Logging off or shutting down asks about typed edits as a close does; Cancel holds the session.
+        return QuerySaveChanges() ? TRUE : FALSE;
     case WM_ENDSESSION:
         // The session ends without a close: the recent list is written all the same.
         if (wParam)

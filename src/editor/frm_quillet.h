@@ -238,6 +238,7 @@ private:
     };
     TFieldValues CurrentFields() const;
     TFieldValues FSavedFields;
+    bool asking_ = false; // the save question (or the save after it) is up
 
     // Backup, Restore and Run.
     std::vector<std::wstring> restoreItems_;

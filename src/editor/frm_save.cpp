@@ -18,12 +18,14 @@ void TfrmQuillet::acSaveExecute()
     }
     if (!sdLink.Execute(Handle()))
         return;
-    const std::wstring saved = SaveCommand(Fields(), RunningProgramPath(), sdLink.FileName(), FLinkInfo);
-    // A failed write shows nothing: the reload below then finds no file and changes nothing.
+    const std::optional<std::wstring> saved = SaveCommand(Fields(), RunningProgramPath(), sdLink.FileName(), FLinkInfo);
     PumpWaitingMessages([this](MSG& msg) { return PreTranslateMessage(msg); });
     Sleep(10);
+    // A failed write shows nothing and changes nothing: the fields stay as typed, and changed.
+    if (!saved)
+        return;
 
-    FLinkFile = saved;
+    FLinkFile = *saved;
     LoadLink(FLinkFile);
 }
 

@@ -3,6 +3,8 @@
 // message, so that an offline server delays the fields and not the window.
 #include "editor/frm_quillet.h"
 
+#include <algorithm>
+
 namespace quillet {
 
 namespace {
@@ -28,7 +30,9 @@ std::wstring FullPathOf(const std::wstring& path)
 bool TfrmQuillet::OnNetwork(const std::wstring& path) const
 {
     // "\\server\share\..." and "\\?\UNC\server\..."; a "\\?\C:\..." path is on its drive.
+    // Forward slashes are separators as well ("//server/share/...").
     std::wstring rest = path;
+    std::replace(rest.begin(), rest.end(), L'/', L'\\');
     if (rest.rfind(L"\\\\?\\", 0) == 0) {
         rest = rest.substr(4);
         if (rest.size() >= 4 && _wcsnicmp(rest.c_str(), L"UNC\\", 4) == 0)

@@ -21,9 +21,14 @@ struct TAccessibleLook {
 // A button's default action, as screen readers announce it.
 inline constexpr wchar_t kPressAction[] = L"Press";
 
-// The answer to WM_GETOBJECT: for the client object an object with look, otherwise what the default
-// window procedure gives.
-LRESULT AnswerGetObject(HWND wnd, WPARAM wParam, LPARAM lParam, const TAccessibleLook& look);
+// A window's default handling of a message: DefWindowProcW for a class of its own, DefSubclassProc
+// under a subclass.
+using TDefaultProc = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
+
+// The answer to WM_GETOBJECT: for the client object an object with look, otherwise (and whenever the
+// object cannot be handed out, as on a thread without COM) what the default procedure gives.
+LRESULT AnswerGetObject(HWND wnd, WPARAM wParam, LPARAM lParam, const TAccessibleLook& look,
+                        TDefaultProc byDefault = &DefWindowProcW);
 
 // A control of a system class (a "..." button) that serves look through a subclass.
 bool ServeAccessibleLook(HWND control, const TAccessibleLook& look);

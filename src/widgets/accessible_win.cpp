@@ -43,8 +43,12 @@ public:
             AddRef();
             return S_OK;
         }
-        // Other interfaces (IEnumVARIANT, IOleWindow) are the standard object's.
-        return standard_->QueryInterface(riid, out);
+        // The window and the children's list are the standard object's. Nothing else is passed on: an
+        // interface of the standard object (a service provider, say) would answer without the look.
+        if (IsEqualIID(riid, IID_IOleWindow) || IsEqualIID(riid, IID_IEnumVARIANT))
+            return standard_->QueryInterface(riid, out);
+        *out = nullptr;
+        return E_NOINTERFACE;
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
     ULONG STDMETHODCALLTYPE Release() override
@@ -193,7 +197,10 @@ LRESULT CALLBACK ServeLookProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam,
     auto* look = reinterpret_cast<TAccessibleLook*>(data);
     switch (msg) {
     case WM_GETOBJECT:
-        return AnswerGetObject(wnd, wParam, lParam, *look);
+        // Only the client object has a look; the others are the button's own.
+        if (static_cast<LONG>(lParam) == OBJID_CLIENT)
+            return AnswerGetObject(wnd, wParam, lParam, *look, &DefSubclassProc);
+        break;
     case WM_NCDESTROY:
         RemoveWindowSubclass(wnd, &ServeLookProc, id);
         delete look;
@@ -206,22 +213,26 @@ LRESULT CALLBACK ServeLookProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam,
 
 } // namespace
 
-LRESULT AnswerGetObject(HWND wnd, WPARAM wParam, LPARAM lParam, const TAccessibleLook& look)
+LRESULT AnswerGetObject(HWND wnd, WPARAM wParam, LPARAM lParam, const TAccessibleLook& look, TDefaultProc byDefault)
 {
     if (static_cast<LONG>(lParam) != OBJID_CLIENT)
-        return DefWindowProcW(wnd, WM_GETOBJECT, wParam, lParam);
+        return byDefault(wnd, WM_GETOBJECT, wParam, lParam);
     IAccessible* standard = nullptr;
     if (FAILED(CreateStdAccessibleObject(wnd, OBJID_CLIENT, kIidAccessible, reinterpret_cast<void**>(&standard))) ||
         !standard)
-        return DefWindowProcW(wnd, WM_GETOBJECT, wParam, lParam);
+        return byDefault(wnd, WM_GETOBJECT, wParam, lParam);
     auto* object = new (std::nothrow) TAccessible(standard, look);
     if (!object) {
         standard->Release();
-        return 0;
+        return byDefault(wnd, WM_GETOBJECT, wParam, lParam);
     }
     // The result holds its own reference; ours ends here.
     const LRESULT result = LresultFromObject(kIidAccessible, wParam, static_cast<IAccessible*>(object));
     object->Release();
+    // A failure (no COM on this thread, say) would reach the reader as an error: the standard object
+    // is better than none.
+    if (FAILED(static_cast<HRESULT>(result)))
+        return byDefault(wnd, WM_GETOBJECT, wParam, lParam);
     return result;
 }
 

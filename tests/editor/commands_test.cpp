@@ -216,7 +216,8 @@ TEST_F(CommandsTest, TheRestoreListTellsWhenThereIsNothing)
     CreateDirectoryW((folder_ + L"__history").c_str(), nullptr);
     WriteAll(folder_ + L"__history\\books.db.~1~", "first");
     TRecordingUser simple;
-    EXPECT_EQ(PathsOf(RestoreListCommand(Fields(data_, L"", true), simple)), std::vector<std::wstring>{data_ + L".bak"});
+    EXPECT_EQ(PathsOf(RestoreListCommand(Fields(data_, L"", true), simple)),
+              std::vector<std::wstring>{data_ + L".bak"});
     EXPECT_TRUE(simple.log.empty());
     TRecordingUser numbered;
     EXPECT_EQ(PathsOf(RestoreListCommand(Fields(data_, L"", false, 3), numbered)),
@@ -384,7 +385,9 @@ TEST_F(CommandsTest, SaveWritesTheFieldsAsAShortcutToTheProgram)
         TLinkInfo link;
         link.IconPath = row.iconPath;
         link.IconIndex = 3;
-        const std::wstring saved = SaveCommand(fields, program, folder_ + row.chosen, link);
+        const std::optional<std::wstring> result = SaveCommand(fields, program, folder_ + row.chosen, link);
+        ASSERT_TRUE(result);
+        const std::wstring saved = *result;
         EXPECT_EQ(saved, folder_ + row.saved);
         EXPECT_EQ(link.Arguments, row.arguments);
         EXPECT_EQ(link.Path, program);
@@ -398,6 +401,14 @@ TEST_F(CommandsTest, SaveWritesTheFieldsAsAShortcutToTheProgram)
         EXPECT_EQ(written.IconIndex, row.iconPath.empty() ? 0 : 3);
         DeleteFileW(saved.c_str());
     }
+}
+
+TEST_F(CommandsTest, SaveReportsAWriteThatFailed)
+{
+    TEditorFields fields = Fields(L"D:\\books.db", L"", false, 5);
+    fields.target = L"C:\\app.exe";
+    TLinkInfo link;
+    EXPECT_EQ(SaveCommand(fields, L"C:\\Tools\\quillet.exe", folder_ + L"gone\\Ledger.lnk", link), std::nullopt);
 }
 
 } // namespace

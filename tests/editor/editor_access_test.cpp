@@ -4,10 +4,15 @@
 #include "form_fixture.h"
 
 #include "editor/actions.h"
+#include "editor/editor_start.h"
 #include "editor/editor_texts.h"
+#include "shell/com_ptr.h"
 #include "widgets/access_key.h"
 
 #include <oleacc.h>
+
+#include <atomic>
+#include <thread>
 
 namespace quillet::test {
 namespace {
@@ -62,18 +67,10 @@ TRead ReadAccessible(HWND wnd)
     return read;
 }
 
+// The reader runs on the window's thread, in the apartment the editor start holds for it.
 class AccessTest : public FormTest {
 protected:
-    void SetUp() override
-    {
-        CoInitialize(nullptr);
-        FormTest::SetUp();
-    }
-    void TearDown() override
-    {
-        FormTest::TearDown();
-        CoUninitialize();
-    }
+    const ComScope com_;
 };
 
 TEST_F(AccessTest, EachFieldIsNamedAfterItsOwnLabel)
@@ -150,6 +147,35 @@ TEST_F(AccessTest, TheBrowseButtonsSayWhatTheyBrowseForAndStillShowThreeDots)
     }
 }
 
+TEST_F(AccessTest, TheGlowButtonsObjectAnswersOnlyForTheInterfacesItHas)
+{
+    IAccessible* acc = nullptr;
+    ASSERT_EQ(AccessibleObjectFromWindow(Form().Ctl(TCtl::agbNew), static_cast<DWORD>(OBJID_CLIENT), kIidAccessible,
+                                         reinterpret_cast<void**>(&acc)),
+              S_OK);
+    // The window and the children's list come from the standard object.
+    IOleWindow* window = nullptr;
+    ASSERT_EQ(acc->QueryInterface(IID_IOleWindow, reinterpret_cast<void**>(&window)), S_OK);
+    HWND wnd = nullptr;
+    window->GetWindow(&wnd);
+    window->Release();
+    EXPECT_EQ(wnd, Form().Ctl(TCtl::agbNew));
+    IEnumVARIANT* children = nullptr;
+    EXPECT_EQ(acc->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(&children)), S_OK);
+    if (children)
+        children->Release();
+    // Nothing else: an interface the standard object has would answer for it without the look.
+    for (const IID& other : {IID_IServiceProvider, IID_IPersist, IID_IProvideClassInfo, IID_IMarshal}) {
+        int stale = 0;
+        void* out = &stale;
+        EXPECT_EQ(acc->QueryInterface(other, &out), E_NOINTERFACE);
+        EXPECT_EQ(out, nullptr);
+        if (out && out != &stale)
+            static_cast<IUnknown*>(out)->Release();
+    }
+    acc->Release();
+}
+
 // A real Alt+key press through the system's input queue, as the keyboard gives it.
 void PressAltKey(wchar_t key)
 {
@@ -190,6 +216,124 @@ TEST_F(AccessTest, AltAndALabelsLetterMovesTheFocusToItsField)
     // The visible texts stay as written.
     EXPECT_EQ(WithoutAccessKey(WindowText(Form().Ctl(TCtl::lbBSrc))), L"Source:");
     EXPECT_EQ(WithoutAccessKey(WindowText(Form().Ctl(TCtl::rbBCount))), L"Defined backups number:");
+}
+
+// A screen reader asks from a thread (and an apartment) of its own.
+struct TOtherRead {
+    HRESULT hr = E_FAIL;
+    long role = 0;
+};
+
+TOtherRead ReadOnOtherThread(HWND wnd)
+{
+    TOtherRead read;
+    const ComScope com;
+    IAccessible* acc = nullptr;
+    read.hr = AccessibleObjectFromWindow(wnd, static_cast<DWORD>(OBJID_CLIENT), kIidAccessible,
+                                         reinterpret_cast<void**>(&acc));
+    if (SUCCEEDED(read.hr) && acc) {
+        VARIANT self{};
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        VARIANT v{};
+        if (SUCCEEDED(acc->get_accRole(self, &v)) && v.vt == VT_I4)
+            read.role = v.lVal;
+        VariantClear(&v);
+        acc->Release();
+    }
+    return read;
+}
+
+// The window's thread without COM still answers a reader on another thread: with the standard object.
+class AccessWithoutComTest : public FormTest {};
+
+TEST_F(AccessWithoutComTest, AWindowsThreadWithoutComStillServesAReaderAnObject)
+{
+    for (TCtl control : {TCtl::agbNew, TCtl::sbBSrc}) {
+        SCOPED_TRACE(ControlDef(control).name);
+        TOtherRead read;
+        std::atomic<bool> done = false;
+        std::thread reader([&] {
+            read = ReadOnOtherThread(Form().Ctl(control));
+            done = true;
+        });
+        PumpUntil(&Form(), [&] { return done.load(); });
+        reader.join();
+        EXPECT_EQ(read.hr, S_OK);
+        EXPECT_NE(read.role, 0);
+    }
+}
+
+// The shown window of a thread, or null.
+HWND ShownWindowOf(DWORD thread)
+{
+    HWND found = nullptr;
+    EnumThreadWindows(
+        thread,
+        [](HWND wnd, LPARAM param) {
+            if (!IsWindowVisible(wnd))
+                return TRUE;
+            *reinterpret_cast<HWND*>(param) = wnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// The apartment of the editor's thread when its first window is being created (not counting the
+// window COM keeps for an apartment of its own).
+struct TApartmentAsk {
+    static inline bool asked = false;
+    static inline HRESULT hr = E_FAIL;
+    static inline APTTYPE type = APTTYPE_CURRENT;
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        wchar_t cls[64] = L"";
+        if (code == HC_ACTION)
+            GetClassNameW(reinterpret_cast<const CWPSTRUCT*>(lParam)->hwnd, cls, 64);
+        if (code == HC_ACTION && !asked && wcscmp(cls, L"OleMainThreadWndClass") != 0) {
+            APTTYPEQUALIFIER qualifier{};
+            hr = CoGetApartmentType(&type, &qualifier);
+            asked = true;
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+};
+
+// The editor start, as the program runs it, keeps its thread in a single-threaded apartment from the
+// first window on, and a reader on another thread gets the push buttons' role. (Wine starts COM on
+// a thread by itself once a window shows, which lets the read alone pass there.)
+TEST(EditorThreadTest, TheEditorStartHoldsAnApartmentAndServesAReaderOnAnotherThread)
+{
+    TempFolder settings;
+    std::atomic<DWORD> editorThread = 0;
+    std::thread editor([&] {
+        TfrmQuillet form(GetModuleHandleW(nullptr));
+        form.SetSettingsFile(settings.Path(L"Config.ini"));
+        const HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, &TApartmentAsk::Hook, nullptr, GetCurrentThreadId());
+        editorThread = GetCurrentThreadId();
+        RunEditorForm(form);
+        UnhookWindowsHookEx(hook);
+    });
+    HWND shown = nullptr;
+    for (int i = 0; i < 500 && !shown; ++i) {
+        Sleep(10);
+        shown = ShownWindowOf(editorThread);
+    }
+    TOtherRead read;
+    if (shown) {
+        read = ReadOnOtherThread(GetDlgItem(shown, ControlCommand(TCtl::agbNew)));
+        PostMessageW(shown, WM_CLOSE, 0, 0);
+    } else {
+        PostThreadMessageW(editorThread, WM_QUIT, 0, 0);
+    }
+    editor.join();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(read.hr, S_OK);
+    EXPECT_EQ(read.role, ROLE_SYSTEM_PUSHBUTTON);
+    ASSERT_TRUE(TApartmentAsk::asked);
+    EXPECT_EQ(TApartmentAsk::hr, S_OK);
+    EXPECT_TRUE(TApartmentAsk::type == APTTYPE_STA || TApartmentAsk::type == APTTYPE_MAINSTA) << TApartmentAsk::type;
 }
 
 } // namespace

@@ -234,5 +234,117 @@ TEST_F(ChangesTest, YesSavesThenGoesOnAndACancelledSaveStays)
     EXPECT_EQ(Form().Text(TCtl::edBSrc), L"D:\\typed.db");
 }
 
+TEST_F(ChangesTest, YesWithAFailedSaveKeepsTheEditsAndStays)
+{
+    const std::wstring books = MakeOwnLink(L"Books.lnk", L"D:\\books.db");
+    Form().LoadLink(books);
+    // Another program holds the file open for reading only: it cannot be written over.
+    const HANDLE held = CreateFileW(books.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    Form().SetText(TCtl::edBSrc, L"D:\\typed.db");
+    DialogScript script;
+    script.Answer({L"", IDYES});
+    script.Answer({books});
+    script.Answer({L"", IDYES}); // the question whether to replace it
+    Form().Execute(TActionId::acNew);
+    TLinkInfo info;
+    const bool read = GetLinkInfo(books, info);
+    CloseHandle(held);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(info.Arguments.find(L"typed"), std::wstring::npos) << info.Arguments;
+    // New did not go on: the typed edit, the shortcut and the question for next time all stay.
+    EXPECT_EQ(Form().Text(TCtl::edBSrc), L"D:\\typed.db");
+    EXPECT_EQ(Form().LinkFile(), books);
+    EXPECT_TRUE(Form().FieldsChanged());
+}
+
+TEST_F(ChangesTest, ARecentEntryChosenBeforeYesOpensTheEntryChosen)
+{
+    const std::wstring books = MakeOwnLink(L"Books.lnk", L"D:\\books.db");
+    const std::wstring other = MakeOwnLink(L"Other.lnk", L"D:\\other.db");
+    Form().LoadLink(other);
+    Form().LoadLink(books); // the recent list: Books, Other
+    Form().Execute(TActionId::acNew);
+    Form().SetText(TCtl::edBSrc, L"D:\\typed.db");
+    Form().SetText(TCtl::edRTarget, L"C:\\app.exe");
+    DialogScript script;
+    script.Answer({L"", IDYES});
+    script.Answer({folder_.Path(L"Typed.lnk")});
+    // The save puts Typed first, which moves Other down the list.
+    Form().miOpenLink(1);
+    ASSERT_EQ(script.Seen().size(), 2u);
+    EXPECT_EQ(Form().LinkFile(), other);
+    EXPECT_EQ(Form().Text(TCtl::edBSrc), L"D:\\other.db");
+}
+
+TEST_F(ChangesTest, YesAfterThePropertySheetSavesTheSheetsChangesWithTheEdits)
+{
+    const std::wstring books = MakeOwnLink(L"Books.lnk", L"D:\\books.db");
+    Form().LoadLink(books);
+    Form().SetText(TCtl::edBSrc, L"D:\\typed.db");
+    // What the property sheet writes: the same shortcut with a description, an icon and a hot key.
+    TLinkInfo before;
+    ASSERT_TRUE(GetLinkInfo(books, before));
+    const std::wstring icon = folder_.Path(L"books.ico");
+    const std::uint16_t hotKey = MAKEWORD('B', HOTKEYF_CONTROL | HOTKEYF_ALT);
+    ASSERT_TRUE(
+        CreateLink(books, before.Path, L"The books", before.WorkDir, before.Arguments, icon, 2, hotKey, 0, nullptr));
+    DialogScript script;
+    script.Answer({L"", IDYES});
+    script.Answer({books});
+    script.Answer({L"", IDYES}); // the question whether to replace it
+    Form().SetReloadOnActivate(true);
+    Form().DoAppActivate();
+    TLinkInfo after;
+    ASSERT_TRUE(GetLinkInfo(books, after));
+    EXPECT_NE(after.Arguments.find(L"/BSD:\\typed.db"), std::wstring::npos) << after.Arguments;
+    EXPECT_EQ(after.Description, L"The books");
+    EXPECT_EQ(after.IconPath, icon);
+    EXPECT_EQ(after.IconIndex, 2);
+    EXPECT_EQ(after.HotKey, hotKey);
+    EXPECT_FALSE(Form().FieldsChanged());
+}
+
+TEST_F(ChangesTest, TheEndOfTheSessionAsksAfterAnEditAndCancelHoldsIt)
+{
+    const struct {
+        const char* what;
+        bool edit;
+        int answer;
+        LRESULT mayEnd;
+    } cases[] = {
+        {"no edit: no question", false, IDCANCEL, TRUE},
+        {"an edit, Cancel", true, IDCANCEL, FALSE},
+        {"an edit, No", true, IDNO, TRUE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.edit)
+            Form().SetText(TCtl::edBSrc, L"D:\\typed.db");
+        DialogScript script;
+        script.Answer({L"", c.answer});
+        EXPECT_EQ(SendMessageW(Form().Handle(), WM_QUERYENDSESSION, 0, 0), c.mayEnd);
+        EXPECT_EQ(script.Seen().size(), c.edit ? 1u : 0u);
+        ASSERT_TRUE(IsWindow(Form().Handle()));
+        EXPECT_EQ(Form().Text(TCtl::edBSrc), c.edit ? L"D:\\typed.db" : L"");
+        Form().SetText(TCtl::edBSrc, L""); // typed back: no edit for the next case
+    }
+}
+
+TEST_F(ChangesTest, ASecondQuestionWhileOneIsUpIsAnsweredNo)
+{
+    Form().SetText(TCtl::edBSrc, L"D:\\typed.db");
+    DialogScript script;
+    LRESULT mayEnd = -1;
+    // While the question is up the session's end asks too: it is held, without a second box.
+    script.Answer(
+        {L"", IDCANCEL, nullptr, [&](HWND) { mayEnd = SendMessageW(Form().Handle(), WM_QUERYENDSESSION, 0, 0); }});
+    script.Answer({L"", IDNO}); // a second box, if one shows
+    Form().Execute(TActionId::acNew);
+    EXPECT_EQ(mayEnd, FALSE);
+    EXPECT_EQ(script.Seen().size(), 1u);
+    EXPECT_EQ(Form().Text(TCtl::edBSrc), L"D:\\typed.db");
+}
+
 } // namespace
 } // namespace quillet::test

@@ -142,5 +142,27 @@ TEST_F(LookTest, GlowButtonsShowHotPressedAndDisabledInSystemColoursWithoutFadin
     }
 }
 
+// Whether a setting's change left the window to be painted again.
+bool RepaintsAfter(TfrmQuillet& form, WPARAM setting)
+{
+    Pump(&form);
+    ValidateRect(form.Handle(), nullptr);
+    SendMessageW(form.Handle(), WM_SETTINGCHANGE, setting, 0);
+    RECT r{};
+    return GetUpdateRect(form.Handle(), &r, FALSE) != FALSE;
+}
+
+TEST_F(LookTest, ASettingsChangeRepaintsOnlyForTheHighContrastSetting)
+{
+    Form().Show();
+    EXPECT_FALSE(RepaintsAfter(Form(), SPI_SETWORKAREA)) << "another setting, high contrast as it was";
+    EXPECT_TRUE(RepaintsAfter(Form(), SPI_SETHIGHCONTRAST));
+    // The state changed, whatever setting the message names.
+    ForceHighContrast(true);
+    EXPECT_TRUE(RepaintsAfter(Form(), 0));
+    EXPECT_TRUE(Form().HighContrast());
+    EXPECT_FALSE(RepaintsAfter(Form(), SPI_SETWORKAREA));
+}
+
 } // namespace
 } // namespace quillet::test

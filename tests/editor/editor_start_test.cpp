@@ -80,5 +80,14 @@ TEST_F(StartTest, TheCommandLinesShortcutIsLoadedInsteadOfTheMostRecentOne)
     EXPECT_EQ(form_->RecentItems(), (std::vector<std::wstring>{given, recent}));
 }
 
+TEST_F(StartTest, ForwardSlashesCountAsBackslashesInANetworkPath)
+{
+    const std::wstring unc = L"//server/share/Gone.lnk";
+    const std::wstring longUnc = L"\\\\?\\UNC/server/share/Gone.lnk";
+    const std::wstring mapped = L"N:/links/Gone.lnk";
+    CreateForm({unc, longUnc, mapped}, L"N");
+    EXPECT_EQ(form_->RecentItems(), (std::vector<std::wstring>{unc, longUnc, mapped}));
+}
+
 } // namespace
 } // namespace quillet::test
