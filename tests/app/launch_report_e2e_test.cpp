@@ -112,6 +112,21 @@ protected:
         RemoveTree(root_);
     }
 
+    // The 64 KiB tmpfs the harness mounts for full-disk cases; empty when there is none.
+    static std::wstring TinyDisk()
+    {
+        wchar_t tiny[MAX_PATH] = {};
+        if (!GetEnvironmentVariableW(L"QUILLET_TINY_DISK", tiny, MAX_PATH))
+            return {};
+        ULARGE_INTEGER freeBytes, total;
+        if (!GetDiskFreeSpaceExW((std::wstring(tiny) + L"\\").c_str(), &freeBytes, &total, nullptr)) {
+            ADD_FAILURE() << "the tiny disk's folder cannot be measured";
+            return {};
+        }
+        if (total.QuadPart > (1u << 20))
+            return {}; // an ordinary folder: the harness could not mount the tmpfs
+        return tiny;
+    }
     std::wstring journal() const { return root_ + L"\\local\\Quillet\\launches.log"; }
     std::wstring notices() const { return root_ + L"\\notices.txt"; }
     std::wstring record() const { return root_ + L"\\probe.rec"; }
@@ -204,14 +219,11 @@ TEST_F(LaunchReport, AFailedCopyIsJournalledAndNoticedAndTheProgramStillStarts)
 
 TEST_F(LaunchReport, ANotFullDiskButTooFullForTheReserveGetsNoCopyAndKeepsItsOldOnes)
 {
-    wchar_t tiny[MAX_PATH] = {};
-    if (!GetEnvironmentVariableW(L"QUILLET_TINY_DISK", tiny, MAX_PATH))
-        GTEST_SKIP() << "no tiny disk";
+    const std::wstring tiny = TinyDisk();
+    if (tiny.empty())
+        GTEST_SKIP() << "no tiny disk (mounting one needs root)";
     ULARGE_INTEGER freeBytes, total;
-    ASSERT_TRUE(GetDiskFreeSpaceExW((std::wstring(tiny) + L"\\").c_str(), &freeBytes, &total, nullptr));
-    if (total.QuadPart > (1u << 20))
-        GTEST_SKIP() << "the tiny disk is not mounted (needs root)";
-    const std::wstring history = std::wstring(tiny) + L"\\" + UniqueName(L"h");
+    const std::wstring history = tiny + L"\\" + UniqueName(L"h");
     ASSERT_TRUE(CreateDirectoryW(history.c_str(), nullptr));
     WriteAll(history + L"\\books.db.~1~", std::string(8000, '1'));
     WriteAll(history + L"\\books.db.~2~", std::string(8000, '2'));
@@ -240,15 +252,12 @@ TEST_F(LaunchReport, ANotFullDiskButTooFullForTheReserveGetsNoCopyAndKeepsItsOld
 
 TEST_F(LaunchReport, AnUnchangedDataFileNeedsNoCopyAndNoNoticeEvenOnANearlyFullDisk)
 {
-    wchar_t tiny[MAX_PATH] = {};
-    if (!GetEnvironmentVariableW(L"QUILLET_TINY_DISK", tiny, MAX_PATH))
-        GTEST_SKIP() << "no tiny disk";
+    const std::wstring tiny = TinyDisk();
+    if (tiny.empty())
+        GTEST_SKIP() << "no tiny disk (mounting one needs root)";
     ULARGE_INTEGER freeBytes, total;
-    ASSERT_TRUE(GetDiskFreeSpaceExW((std::wstring(tiny) + L"\\").c_str(), &freeBytes, &total, nullptr));
-    if (total.QuadPart > (1u << 20))
-        GTEST_SKIP() << "the tiny disk is not mounted (needs root)";
-    const std::wstring history = std::wstring(tiny) + L"\\" + UniqueName(L"u");
-    const std::wstring filler = std::wstring(tiny) + L"\\" + UniqueName(L"filler");
+    const std::wstring history = tiny + L"\\" + UniqueName(L"u");
+    const std::wstring filler = tiny + L"\\" + UniqueName(L"filler");
     ASSERT_TRUE(CreateDirectoryW(history.c_str(), nullptr));
     WriteAll(data_, std::string(8000, 'd'));
     const std::wstring line = L"/OC2 \"/BS" + data_ + L"\" \"/BD" + history + L"\" \"" + probe_ + L"\"";

@@ -35,20 +35,6 @@ protected:
 
 constexpr wchar_t kQuestionToNew[] = L"Save changes to a new shortcut?";
 
-// A drop as the shell posts it.
-void PostDrop(HWND wnd, const std::wstring& path)
-{
-    const std::wstring list = path + L'\0' + L'\0';
-    const SIZE_T bytes = sizeof(DROPFILES) + list.size() * sizeof(wchar_t);
-    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
-    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
-    drop->pFiles = sizeof(DROPFILES);
-    drop->fWide = TRUE;
-    memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size() * sizeof(wchar_t));
-    GlobalUnlock(memory);
-    PostMessageW(wnd, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
-}
-
 TEST_F(ChangesTest, EscClosesAtOnceWithoutEditsAndAsksAfterOne)
 {
     DialogScript script;
@@ -122,7 +108,7 @@ TEST_F(ChangesTest, EveryWayOfReplacingTheFieldsAsksAfterAnEditAndNeverWithout)
         {"a recent entry", [](TfrmQuillet& f) { f.miOpenLink(1); }, nullptr},
         {"a drop",
          [&](TfrmQuillet& f) {
-             PostDrop(f.Handle(), other);
+             PostDrop(f.Handle(), {other});
              Pump(&f);
          },
          nullptr},
@@ -191,7 +177,7 @@ TEST_F(ChangesTest, NoGoesOnAndDropsTheEdits)
     Form().SetText(TCtl::edBSrc, L"D:\\typed.db");
     DialogScript script;
     script.Answer({L"", IDNO});
-    PostDrop(Form().Handle(), other);
+    PostDrop(Form().Handle(), {other});
     Pump(&Form());
     ASSERT_EQ(script.Seen().size(), 1u);
     EXPECT_EQ(Form().LinkFile(), other);

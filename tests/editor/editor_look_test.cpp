@@ -41,29 +41,6 @@ protected:
     std::array<COLORREF, std::size(kElements)> saved_{};
 };
 
-// A window as it draws itself, into a bitmap.
-std::vector<COLORREF> Snapshot(HWND wnd, int& width, int& height)
-{
-    RECT r{};
-    GetClientRect(wnd, &r);
-    width = r.right;
-    height = r.bottom;
-    const HDC screen = GetDC(nullptr);
-    const HDC dc = CreateCompatibleDC(screen);
-    const HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    const HGDIOBJ old = SelectObject(dc, bitmap);
-    SendMessageW(wnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
-    std::vector<COLORREF> pixels;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            pixels.push_back(GetPixel(dc, x, y));
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
-    return pixels;
-}
-
 // The colours the window gives a label: text, background and the brush behind it.
 struct TLabelColours {
     COLORREF text, back, brush;
@@ -84,13 +61,13 @@ TEST_F(LookTest, WithHighContrastTheWindowDrawsInTheSystemsColoursOnly)
 {
     ASSERT_FALSE(Form().HighContrast()) << "Wine reports no high-contrast theme";
     int w = 0, h = 0;
-    const auto usual = Snapshot(Form().Handle(), w, h);
+    const auto usual = Snapshot(Form().Handle(), w, h, PRF_CLIENT | PRF_ERASEBKGND);
     EXPECT_EQ(usual[5], RGB(0xF9, 0xF8, 0xF5)) << "the usual look: the strip's own warm grey";
     EXPECT_EQ(LabelColours(Form()).back, GetSysColor(COLOR_BTNHIGHLIGHT));
 
     SwitchHighContrast(true);
     ASSERT_TRUE(Form().HighContrast());
-    const auto contrast = Snapshot(Form().Handle(), w, h);
+    const auto contrast = Snapshot(Form().Handle(), w, h, PRF_CLIENT | PRF_ERASEBKGND);
     EXPECT_EQ(contrast[5 * w + 5], GetSysColor(COLOR_BTNFACE)) << "no strip";
     EXPECT_EQ(contrast[(h - 5) * w + 5], GetSysColor(COLOR_BTNFACE)) << "the button face behind everything";
     const TLabelColours label = LabelColours(Form());
@@ -98,12 +75,12 @@ TEST_F(LookTest, WithHighContrastTheWindowDrawsInTheSystemsColoursOnly)
     EXPECT_EQ(label.back, GetSysColor(COLOR_BTNFACE));
     EXPECT_EQ(label.brush, GetSysColor(COLOR_BTNFACE));
     // A group box's caption shows in the button text colour.
-    const auto box = Snapshot(Form().Ctl(TCtl::gbBackup), w, h);
+    const auto box = Snapshot(Form().Ctl(TCtl::gbBackup), w, h, PRF_CLIENT | PRF_ERASEBKGND);
     EXPECT_NE(std::find(box.begin(), box.begin() + 14 * w, GetSysColor(COLOR_BTNTEXT)), box.begin() + 14 * w);
 
     // The theme goes: the usual look comes back.
     SwitchHighContrast(false);
-    const auto back = Snapshot(Form().Handle(), w, h);
+    const auto back = Snapshot(Form().Handle(), w, h, PRF_CLIENT | PRF_ERASEBKGND);
     EXPECT_EQ(back[5], RGB(0xF9, 0xF8, 0xF5));
 }
 
@@ -112,20 +89,20 @@ TEST_F(LookTest, GlowButtonsShowHotPressedAndDisabledInSystemColoursWithoutFadin
     SwitchHighContrast(true);
     const HWND button = Form().Ctl(TCtl::agbNew);
     int w = 0, h = 0;
-    const auto normal = Snapshot(button, w, h);
+    const auto normal = Snapshot(button, w, h, PRF_CLIENT | PRF_ERASEBKGND);
     const int right = w - 3; // right of the caption, where only the look shows
     EXPECT_EQ(normal[2 * w + right], GetSysColor(COLOR_BTNFACE));
 
     // Hot at once, without a fade: a frame in the selection colour.
     SendMessageW(button, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
     EXPECT_EQ(Form().Glow(TCtl::agbNew)->State(), TGlowState::Hot);
-    const auto hot = Snapshot(button, w, h);
+    const auto hot = Snapshot(button, w, h, PRF_CLIENT | PRF_ERASEBKGND);
     EXPECT_EQ(hot[(h / 2) * w + 0], GetSysColor(COLOR_HIGHLIGHT)) << "the frame";
     EXPECT_EQ(hot[(h / 2) * w + right], GetSysColor(COLOR_BTNFACE));
 
     // Pressed: filled with the selection colour; the picture keeps the button face behind it.
     SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    const auto down = Snapshot(button, w, h);
+    const auto down = Snapshot(button, w, h, PRF_CLIENT | PRF_ERASEBKGND);
     EXPECT_EQ(down[(h / 2) * w + right - 2], GetSysColor(COLOR_HIGHLIGHT));
     EXPECT_EQ(down[(h / 2) * w + 0], GetSysColor(COLOR_BTNTEXT)) << "the pressed frame";
     SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(-50, -50));
@@ -133,11 +110,11 @@ TEST_F(LookTest, GlowButtonsShowHotPressedAndDisabledInSystemColoursWithoutFadin
 
     // Save is unavailable with empty fields: its caption in the system's grey text colour.
     Form().UpdateActions();
-    const auto disabled = Snapshot(Form().Ctl(TCtl::agbSave), w, h);
+    const auto disabled = Snapshot(Form().Ctl(TCtl::agbSave), w, h, PRF_CLIENT | PRF_ERASEBKGND);
     EXPECT_NE(std::find(disabled.begin(), disabled.end(), GetSysColor(COLOR_GRAYTEXT)), disabled.end());
     // No colour of the usual look anywhere on the buttons.
     for (TCtl id : {TCtl::agbNew, TCtl::agbSave}) {
-        const auto pixels = Snapshot(Form().Ctl(id), w, h);
+        const auto pixels = Snapshot(Form().Ctl(id), w, h, PRF_CLIENT | PRF_ERASEBKGND);
         EXPECT_EQ(std::find(pixels.begin(), pixels.end(), RGB(0xD5, 0xD1, 0xC9)), pixels.end());
     }
 }

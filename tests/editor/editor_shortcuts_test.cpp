@@ -290,23 +290,6 @@ TEST_F(ShortcutTest, TheSaveDialogProposesTheEditedFileOrItsNameAlone)
     }
 }
 
-// A drop as the shell posts it: DROPFILES with wide paths, each ended by a zero, then one more.
-void PostDrop(HWND wnd, const std::vector<std::wstring>& paths)
-{
-    std::wstring list;
-    for (const std::wstring& p : paths)
-        list += p + L'\0';
-    list += L'\0';
-    const SIZE_T bytes = sizeof(DROPFILES) + list.size() * sizeof(wchar_t);
-    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
-    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
-    drop->pFiles = sizeof(DROPFILES);
-    drop->fWide = TRUE;
-    memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size() * sizeof(wchar_t));
-    GlobalUnlock(memory);
-    PostMessageW(wnd, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
-}
-
 TEST_F(ShortcutTest, ADropLoadsTheFirstShortcutAndSkipsFoldersAndOtherFiles)
 {
     const std::wstring notes = folder_.Path(L"notes.txt"), bak = folder_.Path(L"a.lnk.bak");

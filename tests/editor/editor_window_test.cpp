@@ -303,29 +303,6 @@ TEST_F(WindowTest, AFocusedGlowButtonRunsItsActionOnSpaceAndEnter)
     EXPECT_EQ(script.Seen()[1].text, AboutText());
 }
 
-// The button as it is drawn, into a 32-bit bitmap.
-std::vector<COLORREF> Snapshot(HWND wnd, int& width, int& height)
-{
-    RECT r{};
-    GetClientRect(wnd, &r);
-    width = r.right;
-    height = r.bottom;
-    const HDC screen = GetDC(nullptr);
-    const HDC dc = CreateCompatibleDC(screen);
-    const HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    const HGDIOBJ old = SelectObject(dc, bitmap);
-    SendMessageW(wnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    std::vector<COLORREF> pixels;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            pixels.push_back(GetPixel(dc, x, y));
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
-    return pixels;
-}
-
 bool Near(COLORREF a, COLORREF b)
 {
     return std::abs(GetRValue(a) - GetRValue(b)) <= 12 && std::abs(GetGValue(a) - GetGValue(b)) <= 12 &&

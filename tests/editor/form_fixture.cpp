@@ -1,7 +1,9 @@
 #include "form_fixture.h"
 
 #include <commdlg.h>
+#include <shlobj.h>
 
+#include <cstring>
 #include <fstream>
 #include <utility>
 
@@ -174,6 +176,44 @@ void FormTest::TearDown()
     form_.reset();
     Pump(nullptr);
     settingsFolder_.reset();
+}
+
+std::vector<COLORREF> Snapshot(HWND wnd, int& width, int& height, UINT printFlags)
+{
+    RECT r{};
+    GetClientRect(wnd, &r);
+    width = r.right;
+    height = r.bottom;
+    const HDC screen = GetDC(nullptr);
+    const HDC dc = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(wnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), printFlags);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+void PostDrop(HWND wnd, const std::vector<std::wstring>& paths)
+{
+    std::wstring list;
+    for (const std::wstring& p : paths)
+        list += p + L'\0';
+    list += L'\0';
+    const SIZE_T bytes = sizeof(DROPFILES) + list.size() * sizeof(wchar_t);
+    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size() * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    PostMessageW(wnd, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
 }
 
 } // namespace quillet::test

@@ -66,6 +66,12 @@ bool PumpUntil(TfrmQuillet* form, const std::function<bool()>& pred, DWORD limit
 
 std::wstring WindowText(HWND wnd);
 
+// A window as it draws itself (WM_PRINTCLIENT with printFlags) into a 32-bit bitmap, row by row.
+std::vector<COLORREF> Snapshot(HWND wnd, int& width, int& height, UINT printFlags = PRF_CLIENT);
+
+// A drop as the shell posts it: DROPFILES with wide paths, each ended by a zero, then one more.
+void PostDrop(HWND wnd, const std::vector<std::wstring>& paths);
+
 // A fresh folder under the temporary folder, removed with everything in it at the end.
 class TempFolder {
 public:
