@@ -1,0 +1,58 @@
+#include "shell/file_presence.h"
+
+namespace quillet {
+
+namespace {
+constexpr std::uint32_t kFileNotFound = 2; // ERROR_FILE_NOT_FOUND
+constexpr std::uint32_t kPathNotFound = 3; // ERROR_PATH_NOT_FOUND
+
+bool IsSlash(wchar_t c)
+{
+    return c == L'\\' || c == L'/';
+}
+} // namespace
+
+TPresence PresenceOfError(std::uint32_t error, bool rootThere)
+{
+    if (error == kFileNotFound)
+        return TPresence::Missing;
+    if (error == kPathNotFound)
+        return rootThere ? TPresence::Missing : TPresence::Unreachable;
+    return TPresence::Unreachable;
+}
+
+std::wstring PresenceRoot(const std::wstring& fullPath)
+{
+    std::wstring p = fullPath;
+    bool unc = false;
+    if (p.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+        p = p.substr(8);
+        unc = true;
+    } else if (p.rfind(L"\\\\?\\", 0) == 0) {
+        p = p.substr(4);
+    } else if (p.size() >= 2 && IsSlash(p[0]) && IsSlash(p[1])) {
+        p = p.substr(2);
+        unc = true;
+    }
+    if (!unc) {
+        if (p.size() >= 2 && p[1] == L':' && ((p[0] >= L'A' && p[0] <= L'Z') || (p[0] >= L'a' && p[0] <= L'z')))
+            return p.substr(0, 2) + L"\\";
+        return {};
+    }
+    // server, then share
+    const std::size_t server = p.find_first_of(L"\\/");
+    if (server == std::wstring::npos || server == 0)
+        return {};
+    std::size_t share = p.find_first_of(L"\\/", server + 1);
+    if (share == server + 1)
+        return {};
+    if (share == std::wstring::npos)
+        share = p.size();
+    std::wstring root = L"\\\\" + p.substr(0, share) + L"\\";
+    for (auto& c : root)
+        if (c == L'/')
+            c = L'\\';
+    return root;
+}
+
+} // namespace quillet

@@ -1,0 +1,96 @@
+#include "shell/file_presence.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#ifdef _WIN32
+#include "../file_fixture.h"
+
+#include <windows.h>
+#endif
+
+namespace quillet {
+namespace {
+
+TEST(FilePresence, ErrorRule)
+{
+    const struct {
+        std::uint32_t error;
+        bool rootThere;
+        TPresence presence;
+    } cases[] = {
+        {2, true, TPresence::Missing},       // file not found
+        {2, false, TPresence::Missing},      // the file's folder answered
+        {3, true, TPresence::Missing},       // path not found on a drive that is there
+        {3, false, TPresence::Unreachable},  // an unplugged stick, an unmapped letter
+        {5, true, TPresence::Unreachable},   // access denied
+        {21, true, TPresence::Unreachable},  // device not ready
+        {53, false, TPresence::Unreachable}, // bad network path
+        {67, false, TPresence::Unreachable}, // bad network name
+        {64, true, TPresence::Unreachable},  // network name deleted
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(PresenceOfError(c.error, c.rootThere), c.presence);
+    }
+}
+
+TEST(FilePresence, Root)
+{
+    const struct {
+        std::wstring path, root;
+    } cases[] = {
+        {L"C:\\Ledger\\books.db", L"C:\\"},
+        {L"d:", L"d:\\"},
+        {L"\\\\srv\\share\\a\\b.db", L"\\\\srv\\share\\"},
+        {L"\\\\srv\\share", L"\\\\srv\\share\\"},
+        {L"//srv/share/b.db", L"\\\\srv\\share\\"},
+        {L"\\\\?\\C:\\a\\b", L"C:\\"},
+        {L"\\\\?\\UNC\\srv\\share\\a", L"\\\\srv\\share\\"},
+        {L"\\\\srv", L""},
+        {L"\\\\srv\\\\x", L""},
+        {L"books.db", L""},
+        {L"", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(PresenceRoot(c.path), c.root);
+    }
+}
+
+#ifdef _WIN32
+// A drive letter no volume answers to, as an unplugged stick leaves behind.
+std::wstring UnmappedDrive()
+{
+    const DWORD drives = GetLogicalDrives();
+    for (int i = 25; i >= 3; --i)
+        if (!(drives & (1u << i)))
+            return std::wstring(1, static_cast<wchar_t>(L'A' + i)) + L":\\";
+    return {};
+}
+
+TEST(FilePresence, ProbeUnderTheSystem)
+{
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring dir = std::wstring(temp) + UniqueName(L"presence");
+    ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
+    const std::wstring file = dir + L"\\books.db";
+    WriteAll(file, "data");
+    EXPECT_EQ(ProbePath(file).presence, TPresence::File);
+    EXPECT_EQ(ProbePath(dir).presence, TPresence::Folder);
+    EXPECT_EQ(ProbePath(dir + L"\\gone.db").presence, TPresence::Missing);
+    EXPECT_EQ(ProbePath(dir + L"\\no folder\\gone.db").presence, TPresence::Missing);
+    RemoveTree(dir);
+
+    const std::wstring drive = UnmappedDrive();
+    ASSERT_FALSE(drive.empty());
+    const TPresenceResult unplugged = ProbePath(drive + L"Ledger\\books.db");
+    EXPECT_EQ(unplugged.presence, TPresence::Unreachable);
+    EXPECT_NE(unplugged.error, 0u);
+}
+#endif
+
+} // namespace
+} // namespace quillet
