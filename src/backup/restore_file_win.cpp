@@ -102,8 +102,8 @@ TRestoreResult RestoreStoredCopy(const std::wstring& storedCopy, const std::wstr
         // A data file that a program holds open cannot be given up: say so before the copy, and before
         // the shell is offered the file (Wine's shell then asks to delete it for good instead).
         const UniqueFile probe(CreateFileW(FileCallPath(dataFile).c_str(), DELETE,
-                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                           0, nullptr));
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, 0, nullptr));
         if (!probe)
             return TRestoreResult::Failed;
     }
