@@ -344,17 +344,17 @@ TEST_F(CopyStore, EverySpellingOfAPathGivesOneHistoryAndNamesThatExist)
         // Launched from another folder, which other shortcuts may share.
         TCurrentFolder from(elsewhere);
         TCopyStore store(c.dataFile, c.dest, 3);
-        ASSERT_EQ(store.Backup(), TBackupOutcome::Written);
+        EXPECT_EQ(store.Backup(), TBackupOutcome::Written);
         EXPECT_EQ(store.CopyPath(), c.folder + L"\\books.db.~1~");
         EXPECT_EQ(ReadAll(store.CopyPath()), std::string("state for ") + c.what);
         EXPECT_EQ(Names(c.folder), std::vector<std::wstring>{L"books.db.~1~"});
         EXPECT_TRUE(Names(elsewhere).empty());
         EXPECT_EQ(ListedNames(store), std::vector<std::wstring>{L"books.db.~1~"});
-        ASSERT_EQ(store.List().size(), 1u);
-        EXPECT_EQ(store.List()[0].path, store.CopyPath());
+        const auto listed = store.List();
+        EXPECT_EQ(listed.empty() ? L"" : listed[0].path, store.CopyPath());
         // The simple copy too.
         TCopyStore simple(c.dataFile, c.dest, 0);
-        ASSERT_EQ(simple.Backup(), TBackupOutcome::Written);
+        EXPECT_EQ(simple.Backup(), TBackupOutcome::Written);
         const std::wstring bak = c.dest.empty() ? data_ + L".bak" : c.folder + L"\\books.db.bak";
         EXPECT_EQ(simple.CopyPath(), bak);
         EXPECT_TRUE(Exists(bak));
