@@ -8,6 +8,7 @@
 #include "shell/cmdline.h"
 #include "shell/com_ptr.h"
 #include "shell/file_exists.h"
+#include "shell/file_presence.h"
 #include "shell/locale_text.h"
 #include "shell/path_parts.h"
 #include "shell/shell_execute.h"
@@ -33,18 +34,20 @@ void BackupNowCommand(const TEditorFields& fields, TCommandUser& user)
     TBackupOutcome outcome = TBackupOutcome::Failed;
     bool cancelled = false;
     DWORD error = ERROR_SUCCESS;
-    if (IsFile(source)) {
-        const std::wstring where =
-            count <= 0 ? SimpleCopyPath(source, fields.dest) : HistoryFolder(source, fields.dest);
-        const auto progress = user.StartProgress(kProgressBackupTitle, ProgressFromLine(source), ProgressToLine(where));
+    const TPresenceResult look = ProbePath(source);
+    if (look.presence == TPresence::File) {
         TCopyStore store(source, fields.dest, count);
+        const std::wstring where =
+            count <= 0 ? SimpleCopyPath(store.DataFile(), store.Dest()) : HistoryFolder(store.DataFile(), store.Dest());
+        const auto progress = user.StartProgress(kProgressBackupTitle, ProgressFromLine(source), ProgressToLine(where));
         outcome = store.Backup(&TCopySteps::Routine, progress.get());
         error = GetLastError();
         copyPath = store.CopyPath();
         cancelled = outcome == TBackupOutcome::Failed && progress->Cancelled();
     } else {
-        // Nothing was tried: the box names the real reason, not whatever an earlier call left.
-        error = ERROR_FILE_NOT_FOUND;
+        // Nothing was tried: the box names the real reason (a data file out of reach gives the system's),
+        // not whatever an earlier call left.
+        error = look.presence == TPresence::Folder || look.error == 0 ? ERROR_FILE_NOT_FOUND : look.error;
     }
     if (outcome == TBackupOutcome::Written)
         user.Tell(BackupSucceededBox(source, copyPath));
