@@ -2,6 +2,7 @@
 
 #include "backup/backup_plan.h"
 #include "backup/copy_store.h"
+#include "backup/free_space.h"
 #include "backup/restore_file.h"
 #include "backup/staged_file.h"
 #include "editor/link_paths.h"
@@ -62,10 +63,19 @@ void BackupNowCommand(const TEditorFields& fields, TCommandUser& user)
 std::vector<TRestoreItem> RestoreListCommand(const TEditorFields& fields, TCommandUser& user)
 {
     std::vector<TRestoreItem> items;
-    for (const TStoredCopy& copy : TCopyStore(fields.source, fields.dest, BackupCountOf(fields)).List())
+    const int count = BackupCountOf(fields);
+    const TCopyStore store(fields.source, fields.dest, count);
+    for (const TStoredCopy& copy : store.List())
         items.push_back({copy.path, RestoreItemText(ExtractFileName(copy.path), LocalDateTimeText(copy.lastWrite),
                                                     ByteSizeText(copy.size))});
-    if (items.empty())
+    if (!items.empty())
+        return items;
+    // No copies, or no answer from where they are: only the first is "nothing to restore".
+    const std::wstring folder = ReceivingFolder(store.DataFile(), count, store.Dest());
+    const TPresenceResult look = ProbePath(folder);
+    if (look.presence == TPresence::Unreachable)
+        user.Tell(CopiesOutOfReachBox(folder, SysErrorMessage(look.error)));
+    else
         user.Tell(NothingToRestoreBox());
     return items;
 }

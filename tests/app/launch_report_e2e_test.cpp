@@ -202,11 +202,11 @@ TEST_F(LaunchReport, ADataFileThatIsGoneIsSaidOnceWithItsNewestCopy)
 {
     const struct {
         const char* what;
-        int count;
+        std::wstring switches;
         std::wstring copy; // in Data
     } cases[] = {
-        {"numbered", 3, L"__history\\books.db.~2~"},
-        {"simple", 0, L"books.db.bak"},
+        {"numbered", L"/OC3", L"__history\\books.db.~2~"},
+        {"simple", L"/OS", L"books.db.bak"},
     };
     ASSERT_TRUE(CreateDirectoryW((root_ + L"\\Data\\__history").c_str(), nullptr));
     for (const auto& c : cases) {
@@ -216,7 +216,7 @@ TEST_F(LaunchReport, ADataFileThatIsGoneIsSaidOnceWithItsNewestCopy)
         DeleteFileW(record().c_str());
         WriteAll(root_ + L"\\Data\\" + c.copy, "an older state");
         DeleteFileW(data_.c_str());
-        const TRun run = Launch(L"/OC" + std::to_wstring(c.count) + L" \"/BS" + data_ + L"\" /BD \"" + probe_ + L"\"");
+        const TRun run = Launch(c.switches + L" \"/BS" + data_ + L"\" /BD \"" + probe_ + L"\"");
         EXPECT_EQ(run.exitCode, std::optional<DWORD>(0));
         EXPECT_TRUE(ProbeStarted());
         const auto f = JournalFields();

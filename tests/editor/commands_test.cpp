@@ -224,6 +224,17 @@ TEST_F(CommandsTest, TheRestoreListTellsWhenThereIsNothing)
     EXPECT_TRUE(RestoreListCommand(Fields(data_, L"", true), user).empty());
     EXPECT_EQ(user.log, std::vector<std::wstring>{Told(NothingToRestoreBox())});
 
+    // Copies on a stick that is not plugged in are not "nothing": the box says that they cannot be read.
+    std::wstring unplugged;
+    for (int i = 25; i >= 3 && unplugged.empty(); --i)
+        if (!(GetLogicalDrives() & (1u << i)))
+            unplugged = std::wstring(1, static_cast<wchar_t>(L'A' + i)) + L":\\Ledger\\History";
+    ASSERT_FALSE(unplugged.empty());
+    TRecordingUser offline;
+    EXPECT_TRUE(RestoreListCommand(Fields(data_, unplugged, false, 3), offline).empty());
+    EXPECT_EQ(offline.log, std::vector<std::wstring>{
+                               Told(CopiesOutOfReachBox(unplugged + L"\\", SysErrorMessage(ERROR_PATH_NOT_FOUND)))});
+
     // The list follows the fields: the simple copy for "Simple backup", the numbered ones otherwise.
     WriteAll(data_ + L".bak", "stored");
     CreateDirectoryW((folder_ + L"__history").c_str(), nullptr);

@@ -1,5 +1,6 @@
 #include "../file_fixture.h"
 #include "launcher/launch_win.h"
+#include "shell/shell_execute.h"
 
 #include <windows.h>
 
@@ -178,12 +179,14 @@ TEST(OfflineDestination, OneCallBeforeTheStartDecides)
         EXPECT_EQ(offlineCalls, 1);
         // The real place was never written: the launch asked nothing more of it.
         EXPECT_EQ(Names(root + L"\\share"), std::vector<std::wstring>{});
+        const std::wstring why = SysErrorMessage(ERROR_BAD_NETPATH);
+        ASSERT_FALSE(why.empty());
         const std::string journal = ReadAll(local + L"\\Quillet\\launches.log");
         EXPECT_NE(journal.find("| no copy, not started |"), std::string::npos) << journal;
-        EXPECT_NE(journal.find("| no copy: The network path was not found |"), std::string::npos) << journal;
+        EXPECT_NE(journal.find("| no copy: " + std::string(why.begin(), why.end()) + " |"), std::string::npos)
+            << journal;
         ASSERT_EQ(notices.size(), 1u);
-        EXPECT_NE(notices[0].text.find(L"No copy of books.db was made: The network path was not found"),
-                  std::wstring::npos);
+        EXPECT_NE(notices[0].text.find(L"No copy of books.db was made: " + why), std::wstring::npos);
     }
     SetEnvironmentVariableW(L"LOCALAPPDATA", nullptr);
     RemoveTree(root);
