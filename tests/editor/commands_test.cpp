@@ -136,6 +136,12 @@ TEST_F(CommandsTest, BackupNowShowsOneBoxAfterTheCopy)
         std::vector<std::wstring> present; // files under the folder afterwards, with their content
     };
     const std::wstring missing = folder_ + L"missing.db";
+    // A drive letter no volume answers to, as an unplugged stick leaves behind.
+    std::wstring unplugged;
+    for (int i = 25; i >= 3 && unplugged.empty(); --i)
+        if (!(GetLogicalDrives() & (1u << i)))
+            unplugged = std::wstring(1, static_cast<wchar_t>(L'A' + i)) + L":\\Ledger\\books.db";
+    ASSERT_FALSE(unplugged.empty());
     const std::wstring bak = data_ + L".bak";
     const std::wstring history = folder_ + L"__history";
     const std::wstring copies = folder_ + L"copies";
@@ -168,6 +174,13 @@ TEST_F(CommandsTest, BackupNowShowsOneBoxAfterTheCopy)
          [&] {
              return std::vector<std::wstring>{
                  Told(BackupFailedBox(missing, L"", SysErrorMessage(ERROR_FILE_NOT_FOUND))) + L" [current]"};
+         },
+         {L"books.db=current"}},
+        {L"a data file out of reach (an unplugged stick): the system's reason, not a missing file",
+         [&] { return Fields(unplugged, L"", false, 3); },
+         [&] {
+             return std::vector<std::wstring>{
+                 Told(BackupFailedBox(unplugged, L"", SysErrorMessage(ERROR_PATH_NOT_FOUND))) + L" [current]"};
          },
          {L"books.db=current"}},
     };
@@ -211,6 +224,17 @@ TEST_F(CommandsTest, TheRestoreListTellsWhenThereIsNothing)
     EXPECT_TRUE(RestoreListCommand(Fields(data_, L"", true), user).empty());
     EXPECT_EQ(user.log, std::vector<std::wstring>{Told(NothingToRestoreBox())});
 
+    // Copies on a stick that is not plugged in are not "nothing": the box says that they cannot be read.
+    std::wstring unplugged;
+    for (int i = 25; i >= 3 && unplugged.empty(); --i)
+        if (!(GetLogicalDrives() & (1u << i)))
+            unplugged = std::wstring(1, static_cast<wchar_t>(L'A' + i)) + L":\\Ledger\\History";
+    ASSERT_FALSE(unplugged.empty());
+    TRecordingUser offline;
+    EXPECT_TRUE(RestoreListCommand(Fields(data_, unplugged, false, 3), offline).empty());
+    EXPECT_EQ(offline.log, std::vector<std::wstring>{
+                               Told(CopiesOutOfReachBox(unplugged + L"\\", SysErrorMessage(ERROR_PATH_NOT_FOUND)))});
+
     // The list follows the fields: the simple copy for "Simple backup", the numbered ones otherwise.
     WriteAll(data_ + L".bak", "stored");
     CreateDirectoryW((folder_ + L"__history").c_str(), nullptr);
@@ -223,6 +247,36 @@ TEST_F(CommandsTest, TheRestoreListTellsWhenThereIsNothing)
     EXPECT_EQ(PathsOf(RestoreListCommand(Fields(data_, L"", false, 3), numbered)),
               std::vector<std::wstring>{folder_ + L"__history\\books.db.~1~"});
     EXPECT_TRUE(numbered.log.empty());
+}
+
+// A data file that is gone (deleted, or lost by a program while saving) is when its copies are needed:
+// the list shows them, and the one chosen becomes the data file again.
+TEST_F(CommandsTest, ADataFileThatIsGoneIsRestoredFromTheList)
+{
+    CreateDirectoryW((folder_ + L"__history").c_str(), nullptr);
+    WriteAll(folder_ + L"__history\\books.db.~1~", "first");
+    WriteAll(folder_ + L"__history\\books.db.~2~", "second");
+    WriteAll(data_ + L".bak", "simple");
+    ASSERT_TRUE(DeleteFileW(data_.c_str()));
+
+    TRecordingUser simple;
+    EXPECT_EQ(PathsOf(RestoreListCommand(Fields(data_, L"", true), simple)),
+              std::vector<std::wstring>{data_ + L".bak"});
+    EXPECT_TRUE(simple.log.empty());
+
+    TRecordingUser user;
+    user.watched = data_;
+    const std::vector<TRestoreItem> items = RestoreListCommand(Fields(data_, L"", false, 3), user);
+    ASSERT_EQ(PathsOf(items),
+              (std::vector<std::wstring>{folder_ + L"__history\\books.db.~2~", folder_ + L"__history\\books.db.~1~"}));
+    EXPECT_TRUE(user.log.empty());
+    RestoreCopyCommand(Fields(data_, L"", false, 3), items[0].path, user);
+    EXPECT_EQ(user.log, (std::vector<std::wstring>{
+                            Asked(RestoreQuestionBox(items[0].path, data_)) + L" [<missing>]",
+                            Progress(L"Restore", items[0].path, data_) + L" [<missing>]",
+                            Told(RestoreSucceededBox(items[0].path, data_, TPreviousFile::None)) + L" [second]"}));
+    EXPECT_EQ(ReadAll(data_), "second");
+    EXPECT_EQ(ReadAll(folder_ + L"__history\\books.db.~2~"), "second");
 }
 
 TEST_F(CommandsTest, TheRestoreAsksOnceThenCopiesThenTells)
