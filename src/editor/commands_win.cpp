@@ -160,6 +160,12 @@ void RunCommand(const TEditorFields& fields, TCommandUser& user)
     }
 }
 
+bool SaveMayReplace(const std::wstring& chosen, TCommandUser& user)
+{
+    const std::wstring file = SaveTargetFor(chosen).File();
+    return !IsFile(file) || user.Ask(ReplaceShortcutBox(file));
+}
+
 std::optional<std::wstring> SaveCommand(const TEditorFields& fields, const std::wstring& programPath,
                                         const std::wstring& chosen, TLinkInfo& link)
 {

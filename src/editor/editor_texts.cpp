@@ -204,3 +204,12 @@ std::wstring ProgressToLine(const std::wstring& to)
 }
 
 } // namespace quillet
+
+namespace quillet {
+
+TBoxText ReplaceShortcutBox(const std::wstring& file)
+{
+    return {Lines({file + L" already exists.", L"Do you want to replace it?"}), TBoxKind::RiskyQuestion};
+}
+
+} // namespace quillet

@@ -93,3 +93,12 @@ std::wstring ProgressFromLine(const std::wstring& from);
 std::wstring ProgressToLine(const std::wstring& to);
 
 } // namespace quillet
+
+// ---- Save ----
+namespace quillet {
+
+// Asked when the file a save will write exists already, in the words of the system's own replace
+// question (warning, Yes and No, No default).
+TBoxText ReplaceShortcutBox(const std::wstring& file);
+
+} // namespace quillet

@@ -465,5 +465,49 @@ TEST_F(CommandsTest, SaveReportsAWriteThatFailed)
     EXPECT_EQ(SaveCommand(fields, L"C:\\Tools\\quillet.exe", folder_ + L"gone\\Ledger.lnk", link), std::nullopt);
 }
 
+TEST_F(CommandsTest, SaveAsksOnlyAboutTheFileItWillWrite)
+{
+    struct Row {
+        const wchar_t* typed;
+        std::vector<std::wstring> present; // files there before the save
+        std::wstring askedAbout;           // empty: no question
+    };
+    const Row rows[] = {
+        {L"Ledger", {L"Ledger.lnk"}, L"Ledger.lnk"},
+        {L"Ledger", {L"Ledger"}, L""},
+        {L"Ledger.lnk", {L"Ledger.lnk"}, L"Ledger.lnk"},
+        {L"Ledger.lnk", {}, L""},
+        {L"Ledger 2.0", {L"Ledger 2.lnk"}, L"Ledger 2.lnk"},
+        {L"Ledger 2.0", {L"Ledger 2.0"}, L""},
+        {L"my.books.lnk", {L"my.books.lnk", L"my.lnk"}, L"my.books.lnk"},
+        {L"my.books.lnk", {L"my.lnk"}, L""},
+        {L"Books.txt", {L"Books.txt", L"Books.lnk"}, L"Books.lnk"},
+        {L"Books.txt", {L"Books.txt"}, L""},
+    };
+    for (const Row& row : rows) {
+        for (const bool yes : {true, false}) {
+            SCOPED_TRACE(std::wstring(row.typed) + (yes ? L", Yes" : L", No"));
+            for (const std::wstring& name : row.present)
+                WriteAll(folder_ + name, "there");
+            TRecordingUser user;
+            user.answerYes = yes;
+            const bool goOn = SaveMayReplace(folder_ + row.typed, user);
+            if (row.askedAbout.empty()) {
+                EXPECT_TRUE(user.log.empty());
+                EXPECT_TRUE(goOn);
+            } else {
+                // Warning, Yes and No with No the default: the system's own replace question.
+                const TBoxText question = ReplaceShortcutBox(folder_ + row.askedAbout);
+                EXPECT_EQ(question.kind, TBoxKind::RiskyQuestion);
+                EXPECT_EQ(question.text, folder_ + row.askedAbout + L" already exists.\r\nDo you want to replace it?");
+                EXPECT_EQ(user.log, std::vector<std::wstring>{L"not a question: " + question.text});
+                EXPECT_EQ(goOn, yes);
+            }
+            for (const std::wstring& name : row.present)
+                DeleteFileW((folder_ + name).c_str());
+        }
+    }
+}
+
 } // namespace
 } // namespace quillet
