@@ -48,6 +48,9 @@ struct TLaunchReport {
     std::wstring program; // the target alone: its parameters may hold what the journal must not keep
     bool started = false;
     std::wstring startError; // the shell's reason when the program was not started
+    // Portable mode asked for, the folder beside the program not writable: why (the journal then went
+    // to the user's folder).
+    std::wstring portableError;
 };
 
 // One journal line, UTF-8, ending in CR LF: fields parted by " | ", which no Windows path holds:
@@ -55,8 +58,8 @@ struct TLaunchReport {
 // Control characters become blanks, so that a line is always one line.
 std::string FormatJournalLine(const TLaunchReport& report);
 
-// The outcome field: "ok", or what went wrong ("no copy", "folder not current", "not started"),
-// joined by ", ".
+// The outcome field: "ok", or what went wrong ("no copy", "folder not current", "not started",
+// "portable folder not writable: <reason>"), joined by ", ".
 std::wstring OutcomeText(const TLaunchReport& report);
 
 // Whether the launch needs a notice: a copy that was due and not written, an existing startup folder
