@@ -7,8 +7,11 @@
 ; What it does: copies quillet.exe and README.txt into %LOCALAPPDATA%\Programs\Quillet (or where an
 ; earlier install went, so that shortcuts made with the editor keep their target), puts one entry for
 ; the editor in the user's Start menu, registers an "Edit with Quillet" verb on shortcut files under the
-; user's classes key and registers the uninstaller under HKCU. The uninstaller removes exactly those and nothing of the user's: Config.ini (in %APPDATA%\Quillet), data files and their copies
-; are never touched. /S installs or uninstalls silently.
+; user's classes key and registers the uninstaller under HKCU. The uninstaller removes exactly those and
+; nothing of the user's: Config.ini (in %APPDATA%\Quillet), the journal (in %LOCALAPPDATA%\Quillet), data
+; files and their copies are never touched. /S installs or uninstalls silently. A file named "portable"
+; in the folder (from a portable copy unpacked there) is removed, so that the installed program keeps
+; its files in the user's folders.
 ;
 ; The licence and the change log go beside quillet.exe as LICENSE.txt and CHANGELOG.txt, and the
 ; uninstaller removes them with the program.
