@@ -7,11 +7,23 @@
 ; What it does: copies quillet.exe and README.txt into %LOCALAPPDATA%\Programs\Quillet (or where an
 ; earlier install went, so that shortcuts made with the editor keep their target), puts one entry for
 ; the editor in the user's Start menu, registers an "Edit with Quillet" verb on shortcut files under the
-; user's classes key and registers the uninstaller under HKCU. The uninstaller removes exactly those and nothing of the user's: Config.ini (in %APPDATA%\Quillet), data files and their copies
-; are never touched. /S installs or uninstalls silently.
+; user's classes key and registers the uninstaller under HKCU. The uninstaller removes exactly those and
+; nothing of the user's: Config.ini (in %APPDATA%\Quillet), the journal (in %LOCALAPPDATA%\Quillet), data
+; files and their copies are never touched. /S installs or uninstalls silently. A file named "portable"
+; in the folder (from a portable copy unpacked there) is removed, so that the installed program keeps
+; its files in the user's folders.
 ;
 ; The licence and the change log go beside quillet.exe as LICENSE.txt and CHANGELOG.txt, and the
 ; uninstaller removes them with the program.
+;
+; A running Quillet of the folder (the editor, or a launch still showing its notice) holds quillet.exe.
+; Before anything is replaced or removed, setup and uninstall wait for it: a few seconds, then they ask
+; the user to close the editor (Retry or Cancel); silently (/S) they wait up to 15 s and then end with
+; exit code 3, changing nothing. An update moves the old files aside first and puts them back when a
+; later step fails, so the folder never holds a mix of two versions.
+;
+; -DSIGN=<command> signs the uninstaller and the installer once makensis has written them: the command
+; is given the file's path and signs it in place.
 
 !ifndef VERSION | ARCH | EXE | README | ICON | OUTFILE
 !error "VERSION, ARCH, EXE, README, ICON and OUTFILE must be defined"
@@ -37,11 +49,35 @@ Target x86-unicode
 !define EDIT_VERB_KEY "Software\Classes\lnkfile\shell\QuilletEdit"
 !define EDIT_VERB_TEXT "Edit with Quillet"
 
+; The exit code of a setup or uninstall that stopped because Quillet was running.
+!define EXIT_IN_USE 3
+; Where an update keeps the old files until the new ones are all in place.
+!define ASIDE "$INSTDIR\~previous"
+; What the folder holds of Quillet's own, moved aside and back as one.
+!macro ForEachInstalledFile MACRO
+    !insertmacro ${MACRO} "quillet.exe"
+    !insertmacro ${MACRO} "README.txt"
+    !insertmacro ${MACRO} "LICENSE.txt"
+    !insertmacro ${MACRO} "CHANGELOG.txt"
+    !insertmacro ${MACRO} "Uninstall.exe"
+!macroend
+
+!define WAITING_TEXT "Waiting for Quillet to end..."
+!define SETUP_IN_USE_TEXT "Quillet is open from $INSTDIR.$\r$\n$\r$\nClose the Quillet window (and wait \
+until a Quillet notice, if one shows, has gone), then click Retry.$\r$\n$\r$\nCancel stops the setup and \
+changes nothing."
+!define UNINSTALL_IN_USE_TEXT "Quillet is open from $INSTDIR.$\r$\n$\r$\nClose the Quillet window (and \
+wait until a Quillet notice, if one shows, has gone), then click Retry.$\r$\n$\r$\nCancel stops the \
+uninstall and removes nothing."
+!define RESTORE_FAILED_TEXT "Setup could not finish; the previous version is back in place."
+
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
 RequestExecutionLevel user
 ManifestDPIAware true
 SetCompressor /SOLID lzma
+; A file that cannot be written stops the setup (and the old files come back); it is never skipped.
+AllowSkipFiles off
 Icon "${ICON}"
 UninstallIcon "${ICON}"
 BrandingText "${PRODUCT} ${VERSION}"
@@ -59,7 +95,13 @@ VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 
+!ifdef SIGN
+!uninstfinalize '${SIGN} "%1"' = 0
+!finalize '${SIGN} "%1"' = 0
+!endif
+
 !include "MUI2.nsh"
+!include "LogicLib.nsh"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -80,22 +122,128 @@ uninstalled they stop starting their programs until Quillet is installed again."
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
+Var Moved
+
 Function .onInit
     SetShellVarContext current
+    StrCpy $Moved 0
 FunctionEnd
 
 Function un.onInit
     SetShellVarContext current
 FunctionEnd
 
+; Sets $0 to 1 while a running Quillet holds $INSTDIR\quillet.exe, else 0. A running program cannot be
+; opened for writing: the open fails with a sharing violation (32) or a lock violation (33). Any other
+; failure (no such file) means that no Quillet of this folder runs.
+!macro QuilletRunning UN
+Function ${UN}QuilletRunning
+    System::Call 'kernel32::CreateFileW(w "$INSTDIR\quillet.exe", i 0x40000000, i 0, p 0, i 3, i 0x80, p 0) p.r1 ?e'
+    Pop $2
+    StrCpy $0 0
+    ${If} $1 P<> -1
+        System::Call 'kernel32::CloseHandle(p r1)'
+    ${ElseIf} $2 = 32
+    ${OrIf} $2 = 33
+        StrCpy $0 1
+    ${EndIf}
+FunctionEnd
+
+; Returns once no Quillet of $INSTDIR runs. Silent: waits up to 15 s, then ends the run with exit code
+; EXIT_IN_USE. Otherwise: waits 5 s for launches to end on their own, then asks the user to close the
+; editor, again and again until it is closed or the user cancels, which ends the run the same way.
+Function ${UN}WaitForQuillet
+    Exch $3 ; the question to ask
+    Push $0
+    Push $1
+    Push $2
+    Push $4
+    StrCpy $4 0
+    ${Do}
+        Call ${UN}QuilletRunning
+        ${If} $0 = 0
+            ${Break}
+        ${EndIf}
+        ${If} $4 = 0
+            DetailPrint "${WAITING_TEXT}"
+        ${EndIf}
+        IntOp $4 $4 + 1
+        ${If} ${Silent}
+            ${If} $4 > 60
+                SetErrorLevel ${EXIT_IN_USE}
+                Abort
+            ${EndIf}
+        ${ElseIf} $4 > 20
+            MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$3" /SD IDCANCEL IDRETRY +3
+            SetErrorLevel ${EXIT_IN_USE}
+            Abort
+            StrCpy $4 1
+        ${EndIf}
+        Sleep 250
+    ${Loop}
+    Pop $4
+    Pop $2
+    Pop $1
+    Pop $0
+    Pop $3
+FunctionEnd
+!macroend
+!insertmacro QuilletRunning ""
+!insertmacro QuilletRunning "un."
+
+; The old files go aside one by one; a file that cannot be moved stops the setup, whose failure handler
+; puts back those already moved.
+!macro MoveAside NAME
+    ${If} ${FileExists} "$INSTDIR\${NAME}"
+        ClearErrors
+        Rename "$INSTDIR\${NAME}" "${ASIDE}\${NAME}"
+        ${If} ${Errors}
+            Abort
+        ${EndIf}
+    ${EndIf}
+!macroend
+
+; A new file goes; the old one, when there was one, comes back.
+!macro PutBack NAME
+    Delete "$INSTDIR\${NAME}"
+    ${If} ${FileExists} "${ASIDE}\${NAME}"
+        Rename "${ASIDE}\${NAME}" "$INSTDIR\${NAME}"
+    ${EndIf}
+!macroend
+
+Function .onInstFailed
+    ${If} $Moved = 1
+        !insertmacro ForEachInstalledFile PutBack
+        RMDir "${ASIDE}"
+        MessageBox MB_OK|MB_ICONSTOP "${RESTORE_FAILED_TEXT}" /SD IDOK
+    ${EndIf}
+FunctionEnd
+
 Section "Quillet"
     SetOutPath "$INSTDIR"
+    Push "${SETUP_IN_USE_TEXT}"
+    Call WaitForQuillet
+    ; Leftovers of an earlier update that could not remove them (a launch still ran from there).
+    RMDir /r "${ASIDE}"
+    ${If} ${FileExists} "${ASIDE}\*.*"
+        Abort
+    ${EndIf}
+    StrCpy $Moved 1
+    CreateDirectory "${ASIDE}"
+    !insertmacro ForEachInstalledFile MoveAside
     File "/oname=quillet.exe" "${EXE}"
     File "/oname=README.txt" "${README}"
     ; The licence and the change log, as the portable zips carry them.
     File "/oname=LICENSE.txt" "${LICENSE}"
     File "/oname=CHANGELOG.txt" "${CHANGELOG}"
+    ClearErrors
     WriteUninstaller "$INSTDIR\Uninstall.exe"
+    ${If} ${Errors}
+        Abort
+    ${EndIf}
+    ; The installed program keeps its files in the user's folders: a marker left from a portable copy
+    ; in this folder would move them.
+    Delete "$INSTDIR\portable"
 
     ; One entry for the editor, straight in the user's Programs folder.
     CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\quillet.exe" "" "$INSTDIR\quillet.exe" 0 \
@@ -124,16 +272,32 @@ Section "-Edit with Quillet"
 SectionEnd
 
 Section "Uninstall"
+    Push "${UNINSTALL_IN_USE_TEXT}"
+    Call un.WaitForQuillet
+    ; The program first: when a launch has just started and holds it, nothing is removed.
+    ClearErrors
+    Delete "$INSTDIR\quillet.exe"
+    ${If} ${Errors}
+        SetErrorLevel ${EXIT_IN_USE}
+        Abort
+    ${EndIf}
     ; Only what the installer put there: a folder holding anything else stays, with that in it.
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
-    Delete "$INSTDIR\quillet.exe"
     Delete "$INSTDIR\README.txt"
     ; The licence and the change log.
     Delete "$INSTDIR\LICENSE.txt"
     Delete "$INSTDIR\CHANGELOG.txt"
     Delete "$INSTDIR\Uninstall.exe"
+    RMDir /r "${ASIDE}"
     RMDir "$INSTDIR"
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
+SectionEnd
+
+; The update is complete: the old files go (one still held by a launch that started from it stays
+; until the next update or the uninstall).
+Section "-Done"
+    RMDir /r "${ASIDE}"
+    StrCpy $Moved 0
 SectionEnd
 
 Section "-un.Edit with Quillet"

@@ -100,8 +100,9 @@ public:
     // Appends an entry below the present ones (the settings file's reading).
     void AddRecentItem(const std::wstring& path);
 
-    // The settings file read at creation and written at close: Config.ini in the Quillet folder of
-    // the application-data folder, unless another path is set before Create (tests do).
+    // The settings file read at creation and written at close: Config.ini in Quillet's roaming folder
+    // (the Quillet folder of the application-data folder, or "Quillet data" beside a portable program),
+    // unless another path is set before Create (tests do).
     void SetSettingsFile(const std::wstring& path) { settingsFile_ = path; }
     std::wstring SettingsFile() const;
 

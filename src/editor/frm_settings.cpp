@@ -5,13 +5,16 @@
 #include "settings/recent_settings.h"
 #include "settings/settings_file.h"
 #include "shell/file_exists.h"
-#include "shell/shell_folders.h"
+#include "shell/own_folders.h"
 
 namespace quillet {
 
 std::wstring TfrmQuillet::SettingsFile() const
 {
-    return settingsFile_ ? *settingsFile_ : SettingsFileIn(GetAppDataPath());
+    if (settingsFile_)
+        return *settingsFile_;
+    const std::wstring folder = RoamingDataFolder();
+    return folder.empty() ? folder : folder + kSettingsFileName;
 }
 
 void TfrmQuillet::ReadRecentList()

@@ -1,12 +1,13 @@
 #pragma once
-// The launch journal, %LOCALAPPDATA%\Quillet\launches.log: one UTF-8 line per unattended launch
+// The launch journal, launches.log in Quillet's local folder (%LOCALAPPDATA%\Quillet, or "Quillet data"
+// beside a portable program): one UTF-8 line per unattended launch
 // (Windows only; the line and the trimming rule are portable, in launch_report.h).
 #include <cstddef>
 #include <string>
 
 namespace quillet {
 
-// The journal's path; empty when the per-user local application-data folder cannot be told.
+// The journal's path; empty when Quillet's local folder cannot be told.
 std::wstring JournalPath();
 
 // Appends one line with one write to the file opened for appending, so that launches running at

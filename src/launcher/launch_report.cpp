@@ -88,6 +88,8 @@ std::wstring OutcomeText(const TLaunchReport& report)
         add(L"folder not current");
     if (!report.started)
         add(L"not started");
+    if (!report.portableError.empty())
+        add((L"portable folder not writable: " + FieldText(report.portableError)).c_str());
     return text.empty() ? L"ok" : text;
 }
 

@@ -50,6 +50,9 @@ struct TLaunchReport {
     std::wstring program; // the target alone: its parameters may hold what the journal must not keep
     bool started = false;
     std::wstring startError; // the shell's reason when the program was not started
+    // Portable mode asked for, the folder beside the program not writable: why (the journal then went
+    // to the user's folder).
+    std::wstring portableError;
 };
 
 // One journal line, UTF-8, ending in CR LF: fields parted by " | ", which no Windows path holds:
@@ -58,7 +61,7 @@ struct TLaunchReport {
 std::string FormatJournalLine(const TLaunchReport& report);
 
 // The outcome field: "ok", or what went wrong ("no copy", "data file missing", "folder not current",
-// "not started"), joined by ", ".
+// "not started", "portable folder not writable: <reason>"), joined by ", ".
 std::wstring OutcomeText(const TLaunchReport& report);
 
 // Whether the launch needs a notice: a copy that was due and not written, a data file that is gone, an

@@ -12,6 +12,7 @@
 #include "shell/file_exists.h"
 #include "shell/file_presence.h"
 #include "shell/long_path_win.h"
+#include "shell/own_folders.h"
 #include "shell/path_parts.h"
 #include "shell/shell_execute.h"
 
@@ -220,6 +221,7 @@ void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& not
         }
 
         // The journal and the notice come after the start: neither ever holds the program back.
+        report.portableError = OwnDataFolder(TOwnFiles::Local).portableError;
         AppendToJournal(JournalPath(), FormatJournalLine(report), kJournalLimit);
         if (NeedsNotice(report))
             notify(NoticeFor(report, LocalNow()));

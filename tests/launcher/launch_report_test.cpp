@@ -66,6 +66,18 @@ TEST(JournalLine, EveryOutcomeInOneLine)
          "2026-12-16 09:05:07 | no copy, folder not current, not started | data (none) | no copy: Access is "
          "denied | folder C:\\Apps not made current: Access is denied | not started (none): The system cannot "
          "find the file specified\r\n"},
+        {"portable folder not writable", [](TLaunchReport& r) { r.portableError = L"Access is denied"; },
+         "2026-12-16 09:05:07 | portable folder not writable: Access is denied | data C:\\Data\\books.db | copy "
+         "C:\\Data\\__history\\books.db.~13~ | folder C:\\Apps | started C:\\Apps\\ledger.exe\r\n"},
+        {"portable folder not writable, program not started",
+         [](TLaunchReport& r) {
+             r.started = false;
+             r.startError = L"Access is denied";
+             r.portableError = L"The file exists\r\n";
+         },
+         "2026-12-16 09:05:07 | not started, portable folder not writable: The file exists   | data "
+         "C:\\Data\\books.db | copy C:\\Data\\__history\\books.db.~13~ | folder C:\\Apps | not started "
+         "C:\\Apps\\ledger.exe: Access is denied\r\n"},
         {"folder missing, no folder", [](TLaunchReport& r) { r.folderOutcome = TFolderOutcome::NotFound; },
          "2026-12-16 09:05:07 | ok | data C:\\Data\\books.db | copy C:\\Data\\__history\\books.db.~13~ | "
          "folder C:\\Apps not found | started C:\\Apps\\ledger.exe\r\n"},
