@@ -50,23 +50,23 @@ private:
     TCopyProgress window_;
 };
 
-// The person at the window, as the commands see them: the form's boxes and progress window.
-class TWindowUser : public TCommandUser {
-public:
-    explicit TWindowUser(TfrmQuillet& form) : form_(form) {}
-    void Tell(const TBoxText& box) override { form_.ShowBox(box); }
-    bool Ask(const TBoxText& question) override { return form_.ShowBox(question) == IDYES; }
-    std::unique_ptr<TCommandProgress> StartProgress(const wchar_t* title, const std::wstring& fromLine,
-                                                    const std::wstring& toLine) override
-    {
-        return std::make_unique<TWindowProgress>(form_, title, fromLine, toLine);
-    }
-
-private:
-    TfrmQuillet& form_;
-};
-
 } // namespace
+
+void TWindowUser::Tell(const TBoxText& box)
+{
+    form_.ShowBox(box);
+}
+
+bool TWindowUser::Ask(const TBoxText& question)
+{
+    return form_.ShowBox(question) == IDYES;
+}
+
+std::unique_ptr<TCommandProgress> TWindowUser::StartProgress(const wchar_t* title, const std::wstring& fromLine,
+                                                             const std::wstring& toLine)
+{
+    return std::make_unique<TWindowProgress>(form_, title, fromLine, toLine);
+}
 
 TEditorFields TfrmQuillet::Fields() const
 {
@@ -96,6 +96,7 @@ int TfrmQuillet::ShowBox(const TBoxText& box)
 
 void TfrmQuillet::acBackupExecute()
 {
+    SettleCount();
     TWindowUser user(*this);
     BackupNowCommand(Fields(), user);
 }
@@ -107,6 +108,7 @@ void TfrmQuillet::acRestoreExecute()
         DeleteMenu(menu, 0, MF_BYPOSITION);
     restoreItems_.clear();
 
+    SettleCount();
     TWindowUser user(*this);
     std::vector<TRestoreItem> list = RestoreListCommand(Fields(), user);
     if (list.empty())

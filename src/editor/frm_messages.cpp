@@ -104,6 +104,11 @@ void TfrmQuillet::OnCommand(int id, int code)
         UpdateActions();
         return;
     }
+    if (code == EN_KILLFOCUS) {
+        if (id == ControlCommand(TCtl::edBCount))
+            SettleCount();
+        return;
+    }
     if (code != BN_CLICKED)
         return;
     const TCtl control = static_cast<TCtl>(id - kCommandControlFirst);
@@ -263,7 +268,7 @@ void TfrmQuillet::acExitExecute()
 
 void TfrmQuillet::acAboutExecute()
 {
-    ShowBox({AboutText(), TBoxKind::Information});
+    ShowBox({AboutText(ProgramVersion()), TBoxKind::Information});
 }
 
 } // namespace quillet

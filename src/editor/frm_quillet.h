@@ -79,6 +79,10 @@ public:
     void SetText(TCtl id, const std::wstring& text);
     bool Checked(TCtl id) const;
     int CountPosition() const;
+    // The count field made to show the count that will be used (when it leaves the focus, and before
+    // Save, Backup and Restore read it): a text that is not a whole number in the spinner's range
+    // gives way to the nearest bound, or to the spinner's position when it is no number at all.
+    void SettleCount();
     void SetCountPosition(int count);
     bool Composition() const { return composition_; }
     bool HighContrast() const { return highContrast_; }
@@ -244,6 +248,19 @@ private:
     std::vector<std::wstring> restoreItems_;
     bool busy_ = false; // a copy runs: the window shows the hourglass
     friend class TBusyCursor;
+};
+
+// The person at the window, as the commands see them: the form's boxes and progress window.
+class TWindowUser : public TCommandUser {
+public:
+    explicit TWindowUser(TfrmQuillet& form) : form_(form) {}
+    void Tell(const TBoxText& box) override;
+    bool Ask(const TBoxText& question) override;
+    std::unique_ptr<TCommandProgress> StartProgress(const wchar_t* title, const std::wstring& fromLine,
+                                                    const std::wstring& toLine) override;
+
+private:
+    TfrmQuillet& form_;
 };
 
 // The full path of the running program file.

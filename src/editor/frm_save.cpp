@@ -10,6 +10,8 @@ namespace quillet {
 
 void TfrmQuillet::acSaveExecute()
 {
+    // The count that will be written shows in its field before the dialog opens.
+    SettleCount();
     // The name proposed: the file being edited; by its name alone when its folder is gone; and
     // after New whatever the dialog held last.
     if (!FLinkFile.empty()) {
@@ -18,10 +20,13 @@ void TfrmQuillet::acSaveExecute()
     }
     if (!sdLink.Execute(Handle()))
         return;
-    const std::optional<std::wstring> saved = SaveCommand(Fields(), RunningProgramPath(), sdLink.FileName(), FLinkInfo);
+    TWindowUser user(*this);
+    const std::optional<std::wstring> saved =
+        SaveCommand(Fields(), RunningProgramPath(), sdLink.FileName(), FLinkInfo, user);
     PumpWaitingMessages([this](MSG& msg) { return PreTranslateMessage(msg); });
     Sleep(10);
-    // A failed write shows nothing and changes nothing: the fields stay as typed, and changed.
+    // Nothing written (No to the question, or a failed write, which has been told): the fields stay
+    // as typed, and changed.
     if (!saved)
         return;
 

@@ -299,6 +299,37 @@ TEST(ShellLinker, SaveLinkInfoAppendsTheExtensionToTheWholeName)
     EXPECT_EQ(read.Description, info.Description);
 }
 
+TEST(ShellLinker, AFailedWriteHandsOutTheFailingCallsCode)
+{
+    TempFolder folder;
+    TLinkInfo info;
+    info.Path = folder.MakeFile(L"app.exe");
+    info.Arguments = L"/new";
+    const std::wstring readOnly = folder / L"ReadOnly.lnk";
+    ASSERT_TRUE(CreateLink(readOnly, info.Path, L"", L"", L"/old", L"", 0, 0, 0, nullptr));
+    ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+    struct Row {
+        const char* what;
+        std::wstring name, folder;
+        HRESULT expected;
+    } const rows[] = {
+        {"written", L"Fine", folder.Path(), S_OK},
+        {"a read-only shortcut", L"ReadOnly", folder.Path(), HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)},
+        {"a folder that is not there", L"Fine", folder / L"gone", HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)},
+        {"a name too long", Repeat(L"n", MAX_PATH), folder.Path(), HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        HRESULT failure = E_NOTIMPL; // neither answer
+        EXPECT_EQ(SaveLinkInfo(row.name, row.folder, info, &failure), row.expected == S_OK);
+        EXPECT_EQ(failure, row.expected);
+    }
+    TLinkInfo kept;
+    ASSERT_TRUE(GetLinkInfo(readOnly, kept));
+    EXPECT_EQ(kept.Arguments, L"/old");
+    SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 struct OverLongCase {
     const char* name;
     std::size_t fileNameLength; // 0: a short name
