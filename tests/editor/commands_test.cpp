@@ -439,7 +439,9 @@ TEST_F(CommandsTest, SaveAsksFirstWhenTheDataFileIsMissing)
         {L"a missing file, No: nothing written", folder_ + L"ledger.db", L"", app, true, false},
         {L"a missing file, Yes: written", folder_ + L"ledger.db", L"", app, true, true},
         {L"a folder that is not there, on a drive that is", folder_ + L"gone\\books.db", L"", app, true, false},
-        {L"a drive that is not there may be there at the launch", offline + L"\\books.db", L"", app, false, true},
+        // (In a folder: Wine says "file not found" for a file in the root of a drive that is not there.)
+        {L"a drive that is not there may be there at the launch", offline + L"\\Ledger\\books.db", L"", app, false,
+         true},
         {L"relative, from the startup folder that holds it", L"books.db", folder_, app, false, true},
         {L"relative, from the target's folder that holds it", L"books.db", L"", app, false, true},
         {L"relative, from a startup folder without it", L"books.db", work, app, true, false},
@@ -475,21 +477,22 @@ TEST_F(CommandsTest, AFailedSaveIsToldWithTheSystemsReason)
 {
     TEditorFields fields = Fields(data_, L"", false, 5);
     fields.target = L"C:\\app.exe";
-    // A shortcut that cannot be written over (as one in the common Start menu for a user without
-    // administrator rights), and a folder that is not there.
-    const std::wstring readOnly = folder_ + L"Ledger.lnk";
+    // A shortcut that cannot be written over (another program holds it open: under Wine run as root a
+    // read-only attribute stops no write), and a folder that is not there.
+    const std::wstring held = folder_ + L"Ledger.lnk";
     {
         TLinkInfo old;
         old.Path = L"C:\\old.exe";
         old.Arguments = L"/old";
         ASSERT_TRUE(SaveLinkInfo(L"Ledger", folder_, old));
     }
-    ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+    const HANDLE holder = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     const std::wstring gone = folder_ + L"gone\\Ledger.lnk";
     struct Row {
         std::wstring chosen;
         DWORD reason;
-    } const rows[] = {{readOnly, ERROR_ACCESS_DENIED}, {gone, ERROR_PATH_NOT_FOUND}};
+    } const rows[] = {{held, ERROR_SHARING_VIOLATION}, {gone, ERROR_PATH_NOT_FOUND}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.chosen);
         TRecordingUser user;
@@ -498,10 +501,10 @@ TEST_F(CommandsTest, AFailedSaveIsToldWithTheSystemsReason)
         EXPECT_EQ(user.log, std::vector<std::wstring>{Told(SaveFailedBox(row.chosen, SysErrorMessage(row.reason)))});
         EXPECT_FALSE(SysErrorMessage(row.reason).empty());
     }
+    CloseHandle(holder);
     TLinkInfo kept;
-    ASSERT_TRUE(GetLinkInfo(readOnly, kept));
+    ASSERT_TRUE(GetLinkInfo(held, kept));
     EXPECT_EQ(kept.Arguments, L"/old");
-    SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // The Restore list's times show seconds where two copies share a minute.

@@ -73,11 +73,14 @@ TEST_F(SaveTest, TheCountFieldShowsTheCountThatIsWritten)
         Form().SetCountPosition(8);
         Form().SetText(TCtl::edBCount, row.typed);
         DialogScript script;
-        script.Answer({shortcut});
+        std::wstring shownAtSave; // what the field shows while the Save dialog asks for the name
+        TAnswer name{shortcut};
+        name.before = [&](HWND) { shownAtSave = Form().Text(TCtl::edBCount); };
+        script.Answer(name);
         script.Answer({L"", IDYES}); // the question whether to replace the file of the row before
         Form().Execute(TActionId::acSave);
         Pump(&Form());
-        EXPECT_EQ(Form().Text(TCtl::edBCount), row.shown);
+        EXPECT_EQ(shownAtSave, row.shown);
         TLinkInfo info;
         ASSERT_TRUE(GetLinkInfo(shortcut, info));
         EXPECT_EQ(info.Arguments.substr(0, info.Arguments.find(L' ')), L"/OC" + std::to_wstring(row.written));
@@ -131,14 +134,18 @@ TEST_F(SaveTest, AMissingDataFileIsAskedAboutAndNoWritesNothing)
     EXPECT_FALSE(Form().FieldsChanged());
 }
 
-TEST_F(SaveTest, ASaveIntoAReadOnlyShortcutIsToldAndKeepsTheEdits)
+// A shortcut that cannot be written: one in the common Start menu for a user without administrator
+// rights. Under Wine run as root a read-only attribute stops no write, so another program holds the
+// file open for reading only; the box is the same with the system's reason for that.
+TEST_F(SaveTest, AShortcutThatCannotBeWrittenIsToldAndKeepsTheEdits)
 {
     const std::wstring shortcut = folder_.Path(L"Books.lnk");
     ASSERT_TRUE(CreateLink(shortcut, RunningProgramPath(), L"", L"", L"/OC8 /BS" + data_ + L" /BD C:\\app.exe", L"", 0,
                            0, 0, nullptr));
     Form().LoadLink(shortcut);
-    // As one in the common Start menu is for a user without administrator rights.
-    ASSERT_TRUE(SetFileAttributesW(shortcut.c_str(), FILE_ATTRIBUTE_READONLY));
+    const HANDLE holder =
+        CreateFileW(shortcut.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     Form().SetCountPosition(3);
     DialogScript script;
     script.Answer({shortcut});
@@ -146,11 +153,11 @@ TEST_F(SaveTest, ASaveIntoAReadOnlyShortcutIsToldAndKeepsTheEdits)
     script.Answer({L"", IDOK});  // the failure
     Form().Execute(TActionId::acSave);
     Pump(&Form());
-    SetFileAttributesW(shortcut.c_str(), FILE_ATTRIBUTE_NORMAL);
+    CloseHandle(holder);
     ASSERT_EQ(script.Seen().size(), 3u);
     const TSeenDialog& box = script.Seen()[2];
     EXPECT_EQ(box.caption, L"Quillet");
-    EXPECT_EQ(box.text, SaveFailedBox(shortcut, SysErrorMessage(ERROR_ACCESS_DENIED)).text);
+    EXPECT_EQ(box.text, SaveFailedBox(shortcut, SysErrorMessage(ERROR_SHARING_VIOLATION)).text);
     EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
     EXPECT_EQ(box.icon, LoadIconW(nullptr, IDI_WARNING));
     // The file keeps its line; the window keeps the edit, and Esc would still ask.
@@ -158,6 +165,7 @@ TEST_F(SaveTest, ASaveIntoAReadOnlyShortcutIsToldAndKeepsTheEdits)
     ASSERT_TRUE(GetLinkInfo(shortcut, info));
     EXPECT_EQ(info.Arguments.substr(0, 5), L"/OC8 ");
     EXPECT_EQ(Form().CountPosition(), 3);
+    EXPECT_EQ(Form().LinkFile(), shortcut);
     EXPECT_TRUE(Form().FieldsChanged());
 }
 

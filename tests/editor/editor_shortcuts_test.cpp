@@ -178,6 +178,7 @@ TEST_F(ShortcutTest, ActivationReloadsOnceAfterThePropertiesCommand)
 
 TEST_F(ShortcutTest, SaveWritesAnOwnShortcutAndLoadsItAgain)
 {
+    WriteTextFile(folder_.Path(L"data.db"), "data"); // a data file that is there: Save asks nothing
     Form().SetText(TCtl::edBSrc, folder_.Path(L"data.db"));
     Form().SetCountPosition(5);
     Form().SetText(TCtl::edRWorkDir, folder_.Path(L"work"));
@@ -226,6 +227,7 @@ TEST_F(ShortcutTest, SavingATakenOverShortcutKeepsItsIconDescriptionHotKeyAndWin
     ASSERT_TRUE(CreateLink(other, App(), L"The ledger", folder_.Path(), L"-x", folder_.Path(L"ledger.ico"), 3, hotKey,
                            2, nullptr));
     Form().LoadLink(other);
+    WriteTextFile(folder_.Path(L"books.db"), "books");
     Form().SetText(TCtl::edBSrc, folder_.Path(L"books.db"));
 
     // The dialog proposes the file being edited; saving over it asks first.
@@ -416,7 +418,8 @@ TEST_F(ShortcutTest, WhileTheGuardHoldsTheMouseARealReleaseDoesNotReachTheContro
     // Without the guard the release reaches the control: the input path itself works.
     ReleaseCapture();
     ReleaseMouseOver(target);
-    ASSERT_TRUE(PumpUntil(&Form(), [&] { return control.Releases() > 0; }, 2000))
+    ASSERT_TRUE(PumpUntil(
+        &Form(), [&] { return control.Releases() > 0; }, 2000))
         << "an injected release must reach the control when nothing holds the mouse";
     const int releasesBefore = control.Releases();
 
@@ -426,8 +429,8 @@ TEST_F(ShortcutTest, WhileTheGuardHoldsTheMouseARealReleaseDoesNotReachTheContro
     ASSERT_EQ(GetCapture(), Form().HiddenWindow());
     ReleaseMouseOver(target);
     // Well inside the guard's 500 ms: the release is delivered, to the hidden window.
-    EXPECT_TRUE(PumpUntil(&Form(), [&] { return hidden.Releases() > 0 || control.Releases() > releasesBefore; },
-                          300));
+    EXPECT_TRUE(PumpUntil(
+        &Form(), [&] { return hidden.Releases() > 0 || control.Releases() > releasesBefore; }, 300));
     EXPECT_TRUE(Form().GuardActive());
     EXPECT_EQ(hidden.Releases(), 1);
     EXPECT_EQ(control.Releases(), releasesBefore) << "the release reached the control under the pointer";

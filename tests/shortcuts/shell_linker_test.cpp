@@ -305,16 +305,19 @@ TEST(ShellLinker, AFailedWriteHandsOutTheFailingCallsCode)
     TLinkInfo info;
     info.Path = folder.MakeFile(L"app.exe");
     info.Arguments = L"/new";
-    const std::wstring readOnly = folder / L"ReadOnly.lnk";
-    ASSERT_TRUE(CreateLink(readOnly, info.Path, L"", L"", L"/old", L"", 0, 0, 0, nullptr));
-    ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+    // A shortcut that cannot be written over. (A read-only attribute does not stop a write under Wine
+    // run as root, so another program holds the file open for reading only instead.)
+    const std::wstring held = folder / L"Held.lnk";
+    ASSERT_TRUE(CreateLink(held, info.Path, L"", L"", L"/old", L"", 0, 0, 0, nullptr));
+    const HANDLE holder = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     struct Row {
         const char* what;
         std::wstring name, folder;
         HRESULT expected;
     } const rows[] = {
         {"written", L"Fine", folder.Path(), S_OK},
-        {"a read-only shortcut", L"ReadOnly", folder.Path(), HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)},
+        {"a shortcut held by another program", L"Held", folder.Path(), HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)},
         {"a folder that is not there", L"Fine", folder / L"gone", HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)},
         {"a name too long", Repeat(L"n", MAX_PATH), folder.Path(), HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE)},
     };
@@ -324,10 +327,10 @@ TEST(ShellLinker, AFailedWriteHandsOutTheFailingCallsCode)
         EXPECT_EQ(SaveLinkInfo(row.name, row.folder, info, &failure), row.expected == S_OK);
         EXPECT_EQ(failure, row.expected);
     }
+    CloseHandle(holder);
     TLinkInfo kept;
-    ASSERT_TRUE(GetLinkInfo(readOnly, kept));
+    ASSERT_TRUE(GetLinkInfo(held, kept));
     EXPECT_EQ(kept.Arguments, L"/old");
-    SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 struct OverLongCase {
