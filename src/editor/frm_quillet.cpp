@@ -1,9 +1,8 @@
 // The editor window: creation, controls, fonts, layout for the DPI, the fields' accessors and painting.
 #include "editor/frm_quillet.h"
 
-#include "editor/count_field.h"
-
 #include "editor/action_links.h"
+#include "editor/count_field.h"
 #include "editor/editor_texts.h"
 #include "resource_ids.h"
 #include "widgets/access_key.h"

@@ -51,9 +51,7 @@ TEST_F(CommandTest, EveryBoxHasItsTextCaptionIconAndButtons)
              Source(data_, L"", 0);
              return Run(TActionId::acBackup);
          },
-         L"Backup was successfully finished." + nl + nl + data_ + nl + L"->  " + bak,
-         IDI_INFORMATION,
-         {IDOK},
+         L"Backup was successfully finished." + nl + nl + data_ + nl + L"->  " + bak, IDI_INFORMATION, {IDOK},
          IDOK},
         {L"backup failed: no such source",
          [&] {
@@ -64,18 +62,13 @@ TEST_F(CommandTest, EveryBoxHasItsTextCaptionIconAndButtons)
              return seen;
          },
          L"Backup failed." + nl + nl + missing + nl + L"->  ?" + nl + nl + SysErrorMessage(ERROR_FILE_NOT_FOUND),
-         IDI_WARNING,
-         {IDOK},
-         IDOK},
+         IDI_WARNING, {IDOK}, IDOK},
         {L"nothing to restore",
          [&] {
              Source(missing, L"", 0);
              return Run(TActionId::acRestore);
          },
-         L"Nothing to restore.",
-         IDI_INFORMATION,
-         {IDOK},
-         IDOK},
+         L"Nothing to restore.", IDI_INFORMATION, {IDOK}, IDOK},
         {L"restore without source",
          [&] {
              Source(data_, L"", 0);
@@ -86,10 +79,7 @@ TEST_F(CommandTest, EveryBoxHasItsTextCaptionIconAndButtons)
              Form().miRestoreClick(0);
              return script.Seen();
          },
-         L"You have to specify \"Backup source\"!",
-         IDI_WARNING,
-         {IDOK},
-         IDOK},
+         L"You have to specify \"Backup source\"!", IDI_WARNING, {IDOK}, IDOK},
         {L"stored copy gone",
          [&] {
              Source(data_, L"", 0);
@@ -100,10 +90,7 @@ TEST_F(CommandTest, EveryBoxHasItsTextCaptionIconAndButtons)
              Form().miRestoreClick(0);
              return script.Seen();
          },
-         L"File not found!" + nl + nl + bak,
-         IDI_WARNING,
-         {IDOK},
-         IDOK},
+         L"File not found!" + nl + nl + bak, IDI_WARNING, {IDOK}, IDOK},
         {L"the question, answered No",
          [&] {
              WriteTextFile(bak, "version 0");
@@ -112,10 +99,8 @@ TEST_F(CommandTest, EveryBoxHasItsTextCaptionIconAndButtons)
              DropRestore(0);
              return script.Seen();
          },
-         L"Do you really want to restore selected file?" + nl + nl + bak + nl + L"-> " + data_,
-         IDI_WARNING,
-         {IDYES, IDNO},
-         IDYES},
+         L"Do you really want to restore selected file?" + nl + nl + bak + nl + L"-> " + data_, IDI_WARNING,
+         {IDYES, IDNO}, IDYES},
         {L"restore succeeded",
          [&] {
              DialogScript script;
@@ -126,9 +111,7 @@ TEST_F(CommandTest, EveryBoxHasItsTextCaptionIconAndButtons)
          },
          L"Restore was successfully finished." + nl + nl + bak + nl + L"->  " + data_ + nl + nl +
              L"The previous data file is in the Recycle Bin.",
-         IDI_INFORMATION,
-         {IDOK},
-         IDOK},
+         IDI_INFORMATION, {IDOK}, IDOK},
         {L"restore failed: read-only data file",
          [&] {
              WriteTextFile(data_, "read-only data");
@@ -144,27 +127,20 @@ TEST_F(CommandTest, EveryBoxHasItsTextCaptionIconAndButtons)
              return std::vector<TSeenDialog>{script.Seen().back()};
          },
          L"Restore failed." + nl + nl + bak + nl + L"->  " + data_ + nl + nl + SysErrorMessage(ERROR_ACCESS_DENIED),
-         IDI_WARNING,
-         {IDOK},
-         IDOK},
+         IDI_WARNING, {IDOK}, IDOK},
         {L"run: nothing to start",
          [&] {
              Form().SetText(TCtl::edRTarget, L"no-such-program.exe -a");
              return Run(TActionId::acRun);
          },
-         L"Cannot execute!" + nl + nl + L"no-such-program.exe -a",
-         IDI_WARNING,
-         {IDOK},
-         IDOK},
+         L"Cannot execute!" + nl + nl + L"no-such-program.exe -a", IDI_WARNING, {IDOK}, IDOK},
         {L"run: the shell refused",
          [&] {
              Form().SetText(TCtl::edRTarget, notLink);
              return Run(TActionId::acRun);
          },
-         L"Cannot execute!" + nl + nl + notLink + L" " + nl + nl + SysErrorMessage(ERROR_BAD_EXE_FORMAT),
-         IDI_WARNING,
-         {IDOK},
-         IDOK},
+         L"Cannot execute!" + nl + nl + notLink + L" " + nl + nl + SysErrorMessage(ERROR_BAD_EXE_FORMAT), IDI_WARNING,
+         {IDOK}, IDOK},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -30,9 +30,7 @@ protected:
     // The probe's record: process id, command line, current folder.
     std::vector<std::wstring> Record()
     {
-        EXPECT_TRUE(PumpUntil(
-            &Form(), [&] { return Exists(record_); }, 20000))
-            << "the probe never ran";
+        EXPECT_TRUE(PumpUntil(&Form(), [&] { return Exists(record_); }, 20000)) << "the probe never ran";
         const std::string bytes = ReadAll(record_);
         std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');
         std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(text.size() * sizeof(wchar_t)),
@@ -93,8 +91,8 @@ TEST_F(RunTest, ABareNameIsTakenFromTheCurrentFolderOnly)
     // Target of blanks only, and an environment reference.
     SetCurrentDirectoryW(folder_.Path().c_str());
     const std::wstring nl = L"\r\n";
-    for (const std::wstring& target :
-         {std::wstring(L"probe.exe /x"), std::wstring(L"   "), std::wstring(L"%SystemRoot%\\notepad.exe")}) {
+    for (const std::wstring& target : {std::wstring(L"probe.exe /x"), std::wstring(L"   "),
+                                       std::wstring(L"%SystemRoot%\\notepad.exe")}) {
         SCOPED_TRACE(target);
         Form().SetText(TCtl::edRTarget, target);
         const auto seen = Run(TActionId::acRun);
@@ -143,8 +141,10 @@ TEST_F(RunTest, ADocumentOpensWithTheProgramRegisteredForIt)
     const std::wstring ext = L".qprobe" + std::to_wstring(GetCurrentProcessId());
     const std::wstring type = L"QuilletProbe" + std::to_wstring(GetCurrentProcessId());
     const std::wstring command = L"\"" + program_ + L"\" \"%1\"";
-    ASSERT_EQ(RegSetValueW(HKEY_CLASSES_ROOT, ext.c_str(), REG_SZ, type.c_str(), 0), ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueW(HKEY_CLASSES_ROOT, (type + L"\\shell\\open\\command").c_str(), REG_SZ, command.c_str(), 0),
+    ASSERT_EQ(RegSetValueW(HKEY_CLASSES_ROOT, ext.c_str(), REG_SZ, type.c_str(), 0),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueW(HKEY_CLASSES_ROOT, (type + L"\\shell\\open\\command").c_str(),
+                           REG_SZ, command.c_str(), 0),
               ERROR_SUCCESS);
     const std::wstring doc = folder_.Path(L"notes" + ext);
     WriteTextFile(doc, "notes");

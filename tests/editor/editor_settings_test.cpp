@@ -337,8 +337,7 @@ TEST_F(SettingsTest, ACloseRemovesTemporaryFilesOfEndedProcessesFromTheSettingsF
     WriteSettings("");
     // No process has an id this high on Windows or Wine (ids are multiples of four, far lower).
     const std::wstring stale = folder_.Path(L"Quillet\\") + TemporaryFileName(ThisHostTag(), 0xFFFFFFF0u, 7);
-    const std::wstring ours =
-        folder_.Path(L"Quillet\\") + TemporaryFileName(ThisHostTag(), GetCurrentProcessId(), 0xFFFF);
+    const std::wstring ours = folder_.Path(L"Quillet\\") + TemporaryFileName(ThisHostTag(), GetCurrentProcessId(), 0xFFFF);
     WriteTextFile(stale, "half a settings file");
     WriteTextFile(ours, "a file this process is still writing");
     Start();

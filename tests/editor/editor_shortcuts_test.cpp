@@ -418,8 +418,7 @@ TEST_F(ShortcutTest, WhileTheGuardHoldsTheMouseARealReleaseDoesNotReachTheContro
     // Without the guard the release reaches the control: the input path itself works.
     ReleaseCapture();
     ReleaseMouseOver(target);
-    ASSERT_TRUE(PumpUntil(
-        &Form(), [&] { return control.Releases() > 0; }, 2000))
+    ASSERT_TRUE(PumpUntil(&Form(), [&] { return control.Releases() > 0; }, 2000))
         << "an injected release must reach the control when nothing holds the mouse";
     const int releasesBefore = control.Releases();
 
@@ -429,8 +428,8 @@ TEST_F(ShortcutTest, WhileTheGuardHoldsTheMouseARealReleaseDoesNotReachTheContro
     ASSERT_EQ(GetCapture(), Form().HiddenWindow());
     ReleaseMouseOver(target);
     // Well inside the guard's 500 ms: the release is delivered, to the hidden window.
-    EXPECT_TRUE(PumpUntil(
-        &Form(), [&] { return hidden.Releases() > 0 || control.Releases() > releasesBefore; }, 300));
+    EXPECT_TRUE(PumpUntil(&Form(), [&] { return hidden.Releases() > 0 || control.Releases() > releasesBefore; },
+                          300));
     EXPECT_TRUE(Form().GuardActive());
     EXPECT_EQ(hidden.Releases(), 1);
     EXPECT_EQ(control.Releases(), releasesBefore) << "the release reached the control under the pointer";
