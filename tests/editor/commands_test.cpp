@@ -433,6 +433,7 @@ TEST_F(CommandsTest, SaveAsksFirstWhenTheDataFileIsMissing)
         std::wstring source, startupFolder, target;
         bool asked;
         bool yes;
+        std::wstring current = {}; // the editor's current folder; empty: the folder that holds books.db
     };
     const Row rows[] = {
         {L"a data file that is there", data_, L"", app, false, true},
@@ -442,16 +443,16 @@ TEST_F(CommandsTest, SaveAsksFirstWhenTheDataFileIsMissing)
         // (In a folder: Wine says "file not found" for a file in the root of a drive that is not there.)
         {L"a drive that is not there may be there at the launch", offline + L"\\Ledger\\books.db", L"", app, false,
          true},
-        {L"relative, from the startup folder that holds it", L"books.db", folder_, app, false, true},
-        {L"relative, from the target's folder that holds it", L"books.db", L"", app, false, true},
+        // A relative path is taken from the folder the launch starts in, not from the editor's own.
+        {L"relative, from the startup folder that holds it", L"books.db", folder_, app, false, true, work},
+        {L"relative, from the target's folder that holds it", L"books.db", L"", app, false, true, work},
         {L"relative, from a startup folder without it", L"books.db", work, app, true, false},
         {L"relative, missing from the target's folder", L"ledger.db", L"", app, true, false},
     };
-    // A relative path is not taken from the editor's own current folder, which holds books.db.
-    SetCurrentDirectoryW(folder_.c_str());
     const std::wstring shortcut = folder_ + L"Ledger.lnk";
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
+        SetCurrentDirectoryW((row.current.empty() ? folder_ : row.current).c_str());
         TEditorFields fields = Fields(row.source, L"", false, 5);
         fields.startupFolder = row.startupFolder;
         fields.target = row.target;
