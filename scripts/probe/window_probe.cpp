@@ -62,10 +62,57 @@ std::wstring Describe(const wchar_t* kind, HWND wnd)
            (message ? TextOf(message) : std::wstring());
 }
 
+// The items of another process's open menu, read by menu_reader.dll inside that process: the dll
+// hooks the thread that runs the menu, and the probe's message, taken from the queue by the menu's
+// own loop, has it write the items to a file. Empty when nothing came within two seconds.
+std::wstring ReadMenuInItsProcess(HWND popup)
+{
+    const DWORD thread = GetWindowThreadProcessId(popup, nullptr);
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring dll = self;
+    dll = dll.substr(0, dll.find_last_of(L"\\/") + 1) + L"menu_reader.dll";
+    const HMODULE module = LoadLibraryW(dll.c_str());
+    const auto proc =
+        module ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(module, "ProbeGetMessage")))
+               : nullptr;
+    const HHOOK hook = proc ? SetWindowsHookExW(WH_GETMESSAGE, proc, module, thread) : nullptr;
+    if (!hook)
+        return {};
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring path = std::wstring(temp) + L"quillet-probe-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+    DeleteFileW(path.c_str());
+    std::wstring items;
+    const UINT readMenu = RegisterWindowMessageW(L"QuilletProbeReadMenu");
+    for (int i = 0; i < 40 && items.empty(); ++i) {
+        PostThreadMessageW(thread, readMenu, GetCurrentProcessId(), 0);
+        Sleep(50);
+        const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            continue;
+        wchar_t buffer[8192] = {};
+        DWORD read = 0;
+        ReadFile(file, buffer, sizeof(buffer) - sizeof(wchar_t), &read, nullptr);
+        CloseHandle(file);
+        items.assign(buffer, read / sizeof(wchar_t));
+    }
+    UnhookWindowsHookEx(hook);
+    DeleteFileW(path.c_str());
+    return items;
+}
+
 void DescribeMenu(HWND popup)
 {
     const HMENU menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
     const int count = menu ? GetMenuItemCount(menu) : -1;
+    if (count < 0) {
+        // Another process's menu: only that process can read it (so under Wine).
+        const std::wstring items = ReadMenuInItsProcess(popup);
+        Print(L"menu\t" + (items.empty() ? std::wstring(L"-1") : items));
+        return;
+    }
     std::wstring line = L"menu\t" + std::to_wstring(count);
     for (int i = 0; i < count; ++i) {
         wchar_t item[512] = {};
