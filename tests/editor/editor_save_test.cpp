@@ -105,6 +105,33 @@ TEST_F(SaveTest, BackupAndRestoreShowTheCountTheyUse)
     }
 }
 
+TEST_F(SaveTest, ACountTypedOutOfRangeIsAnEditWhenItStandsForAnotherCount)
+{
+    // The fields as cleared by New, with the spinner at 1024.
+    Form().SetCountPosition(1024);
+    {
+        DialogScript discard;
+        discard.Answer({L"", IDNO}); // the Source and Target typed by the fixture go
+        Form().Execute(TActionId::acNew);
+    }
+    ASSERT_FALSE(Form().FieldsChanged());
+    // 5000 stands for 1024: no change, nothing asked.
+    Form().SetText(TCtl::edBCount, L"5000");
+    {
+        DialogScript none;
+        EXPECT_TRUE(Form().QuerySaveChanges());
+        EXPECT_TRUE(none.Seen().empty());
+    }
+    EXPECT_EQ(Form().Text(TCtl::edBCount), Grouped(1024));
+    // 0 stands for 1: a change, which Esc (or New, Open, ...) asks about.
+    Form().SetText(TCtl::edBCount, L"0");
+    DialogScript script;
+    script.Answer({L"", IDCANCEL});
+    EXPECT_FALSE(Form().QuerySaveChanges());
+    ASSERT_EQ(script.Seen().size(), 1u);
+    EXPECT_EQ(Form().Text(TCtl::edBCount), L"1");
+}
+
 TEST_F(SaveTest, AMissingDataFileIsAskedAboutAndNoWritesNothing)
 {
     const std::wstring missing = folder_.Path(L"ledger.db");
