@@ -69,10 +69,15 @@ void RunCommand(const TEditorFields& fields, TCommandUser& user);
 bool SaveMayReplace(const std::wstring& chosen, TCommandUser& user);
 
 // Save: the fields written as a shortcut to the launching program (programPath) under the chosen file
-// name, with ".lnk" as its extension. The shortcut's other values (icon, show command, hot key,
-// comment) come from link, which is updated to what was to be written. The result is the shortcut's
-// path, or nothing when the write failed (which shows no box).
+// name, with ".lnk" as its extension, in three steps: a data file that is missing (not merely out of
+// reach) is asked about first; the shortcut is written, its other values (icon, show command, hot key,
+// comment) taken from link, which is updated to what was to be written; a write that fails is told
+// with the system's reason. The result is the shortcut's path, or nothing when nothing was written.
 std::optional<std::wstring> SaveCommand(const TEditorFields& fields, const std::wstring& programPath,
-                                        const std::wstring& chosen, TLinkInfo& link);
+                                        const std::wstring& chosen, TLinkInfo& link, TCommandUser& user);
+
+// The data file a launch of the saved shortcut will look for: a relative Source taken from the folder
+// the launch starts in (the startup folder, or the target program's folder when that is empty).
+std::wstring DataFileAtLaunch(const TEditorFields& fields);
 
 } // namespace quillet

@@ -6,6 +6,7 @@
 #include "backup/restore_file.h"
 #include "backup/staged_file.h"
 #include "editor/link_paths.h"
+#include "editor/listed_times.h"
 #include "shell/cmdline.h"
 #include "shell/com_ptr.h"
 #include "shell/file_exists.h"
@@ -60,14 +61,36 @@ void BackupNowCommand(const TEditorFields& fields, TCommandUser& user)
         user.Tell(BackupFailedBox(source, copyPath, SysErrorMessage(error)));
 }
 
+namespace {
+
+// A copy's time to the minute as the list shows it: local time.
+TListedMinute ListedMinute(const FILETIME& utc)
+{
+    SYSTEMTIME universal{}, local{};
+    if (!FileTimeToSystemTime(&utc, &universal) || !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
+        return {};
+    return {local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute};
+}
+
+} // namespace
+
 std::vector<TRestoreItem> RestoreListCommand(const TEditorFields& fields, TCommandUser& user)
 {
     std::vector<TRestoreItem> items;
     const int count = BackupCountOf(fields);
     const TCopyStore store(fields.source, fields.dest, count);
-    for (const TStoredCopy& copy : store.List())
-        items.push_back({copy.path, RestoreItemText(ExtractFileName(copy.path), LocalDateTimeText(copy.lastWrite),
-                                                    ByteSizeText(copy.size))});
+    const std::vector<TStoredCopy> copies = store.List();
+    std::vector<TListedMinute> minutes;
+    for (const TStoredCopy& copy : copies)
+        minutes.push_back(ListedMinute(copy.lastWrite));
+    // Copies made within one minute show their seconds.
+    const std::vector<bool> seconds = SecondsShown(minutes);
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        const TStoredCopy& copy = copies[i];
+        items.push_back(
+            {copy.path, RestoreItemText(ExtractFileName(copy.path), LocalDateTimeText(copy.lastWrite, seconds[i]),
+                                        ByteSizeText(copy.size))});
+    }
     if (!items.empty())
         return items;
     // No copies, or no answer from where they are: only the first is "nothing to restore".
@@ -139,8 +162,17 @@ void RunCommand(const TEditorFields& fields, TCommandUser& user)
     const std::wstring params = CmdParamsText(fields.target);
     // Only a file that is there, taken from the current folder: the shell's search path and
     // environment references would start something else than the shortcut will.
-    if (program.empty() || !IsFile(program)) {
+    if (program.empty()) {
         user.Tell(RunCannotExecuteBox(program, params));
+        return;
+    }
+    const TPresenceResult look = ProbePath(program);
+    if (look.presence == TPresence::Folder) {
+        user.Tell(RunCannotExecuteBox(program, params, kRunProgramIsFolder));
+        return;
+    }
+    if (look.presence != TPresence::File) {
+        user.Tell(RunCannotExecuteBox(program, params, SysErrorMessage(look.error)));
         return;
     }
     // The file found above, also once the startup folder below has become the current one.
@@ -166,9 +198,30 @@ bool SaveMayReplace(const std::wstring& chosen, TCommandUser& user)
     return !IsFile(file) || user.Ask(ReplaceShortcutBox(file));
 }
 
-std::optional<std::wstring> SaveCommand(const TEditorFields& fields, const std::wstring& programPath,
-                                        const std::wstring& chosen, TLinkInfo& link)
+std::wstring DataFileAtLaunch(const TEditorFields& fields)
 {
+    const std::wstring& source = fields.source;
+    // Only a path relative to the current folder: a drive ("C:\", "C:x") or a share of its own is kept.
+    const bool relative =
+        !source.empty() && source[0] != L'\\' && source[0] != L'/' && !(source.size() >= 2 && source[1] == L':');
+    if (!relative)
+        return source;
+    std::wstring folder = fields.startupFolder;
+    if (folder.empty())
+        folder = DefaultStartupFolder(CmdParamStr(fields.target, 0));
+    folder = FolderToMakeCurrent(folder);
+    return folder.empty() ? source : WithFinalBackslash(folder) + source;
+}
+
+std::optional<std::wstring> SaveCommand(const TEditorFields& fields, const std::wstring& programPath,
+                                        const std::wstring& chosen, TLinkInfo& link, TCommandUser& user)
+{
+    // A data file that is not there: the shortcut would start the program without ever making a copy.
+    // One out of reach (a share offline, a drive without its medium) may be there when it is used.
+    if (ProbePath(DataFileAtLaunch(fields)).presence == TPresence::Missing &&
+        !user.Ask(SaveMissingSourceBox(fields.source)))
+        return std::nullopt;
+
     link.WorkDir = fields.startupFolder;
     if (link.IconPath.empty()) {
         link.IconPath = CmdParamStr(fields.target, 0);
@@ -178,8 +231,17 @@ std::optional<std::wstring> SaveCommand(const TEditorFields& fields, const std::
     link.Path = programPath;
     link.Arguments = ComposeLaunchLine(fields);
     link.IDList.reset();
-    if (!SaveLinkInfo(file.name, file.folder, link))
+    HRESULT failure = S_OK;
+    if (!SaveLinkInfo(file.name, file.folder, link, &failure)) {
+        // A Win32 failure in HRESULT form is told by its Win32 code, which the system's table knows.
+        const DWORD code =
+            HRESULT_FACILITY(failure) == FACILITY_WIN32 ? HRESULT_CODE(failure) : static_cast<DWORD>(failure);
+        std::wstring reason = SysErrorMessage(code);
+        if (reason.empty())
+            reason = ErrorCodeText(static_cast<unsigned long>(failure));
+        user.Tell(SaveFailedBox(file.File(), reason));
         return std::nullopt;
+    }
     return file.File();
 }
 

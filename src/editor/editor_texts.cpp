@@ -5,13 +5,13 @@
 
 namespace quillet {
 
-std::wstring AboutText()
+std::wstring AboutText(const std::wstring& version)
 {
-    static const wchar_t* const kLines[] = {
+    const std::wstring kLines[] = {
         L"Quillet",
         L"",
-        L"Copyright (c) 2026 The Quillet developers",
-        L"All rights reserved.",
+        L"Version " + version + L", copyright (c) 2026 The Quillet developers",
+        L"Released under the MIT License.",
         L"",
         L"",
         L"Select a shortcut of desired application (via Open or drag & drop).",
@@ -27,6 +27,12 @@ std::wstring AboutText()
         text += kLines[i];
     }
     return text;
+}
+
+std::wstring ProgramVersion()
+{
+    // The project's version, handed in by the build.
+    return QUILLET_VERSION_W;
 }
 
 std::wstring SaveChangesText(const std::wstring& shortcutName)
@@ -183,14 +189,45 @@ TBoxText RestoreCancelledBox(const std::wstring& copy, const std::wstring& dataF
         TBoxKind::Information};
 }
 
-TBoxText RunCannotExecuteBox(const std::wstring& program, const std::wstring& params)
+namespace {
+
+std::wstring CannotExecuteText(const std::wstring& program, const std::wstring& params)
 {
-    return {L"Cannot execute!" + std::wstring(kNewLine) + kNewLine + program + L" " + params, TBoxKind::Warning};
+    return L"Cannot execute!" + std::wstring(kNewLine) + kNewLine + program + L" " + params;
+}
+
+} // namespace
+
+TBoxText RunCannotExecuteBox(const std::wstring& program, const std::wstring& params, const std::wstring& reason)
+{
+    const std::wstring text = CannotExecuteText(program, params);
+    return {reason.empty() ? text : WithReason(text, reason), TBoxKind::Warning};
 }
 
 TBoxText RunFailedBox(const std::wstring& program, const std::wstring& params, const std::wstring& reason)
 {
-    return {WithReason(RunCannotExecuteBox(program, params).text, reason), TBoxKind::Warning};
+    return {WithReason(CannotExecuteText(program, params), reason), TBoxKind::Warning};
+}
+
+TBoxText SaveMissingSourceBox(const std::wstring& source)
+{
+    return {Lines({L"The data file does not exist.", L"", source, L"",
+                   L"No copy will be made until it exists. Save the shortcut anyway?"}),
+            TBoxKind::RiskyQuestion};
+}
+
+TBoxText SaveFailedBox(const std::wstring& shortcutFile, const std::wstring& reason)
+{
+    return {WithReason(Lines({L"The shortcut could not be saved.", L"", shortcutFile}), reason), TBoxKind::Warning};
+}
+
+std::wstring ErrorCodeText(unsigned long code)
+{
+    static const wchar_t kHex[] = L"0123456789ABCDEF";
+    std::wstring digits;
+    for (int shift = 28; shift >= 0; shift -= 4)
+        digits += kHex[(code >> shift) & 0xF];
+    return L"Error 0x" + digits;
 }
 
 std::wstring ProgressFromLine(const std::wstring& from)

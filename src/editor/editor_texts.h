@@ -29,8 +29,15 @@ inline constexpr wchar_t kBrowseStartupFolderName[] = L"Browse for the startup f
 // The count field follows its radio button, not a label: it is named after the choice it belongs to.
 inline constexpr wchar_t kCountFieldName[] = L"Defined backups number";
 
-// The About box's eleven lines, joined by CR LF.
-std::wstring AboutText();
+// The count field's range, which its tooltip and its accessible description state.
+inline constexpr int kCountLowest = 1;
+inline constexpr int kCountHighest = 1024;
+inline constexpr wchar_t kCountFieldHint[] = L"How many numbered copies to keep: 1 to 1024";
+
+// The About box's eleven lines, joined by CR LF; version: the release, as "1.2.3".
+std::wstring AboutText(const std::wstring& version);
+// The release this build is.
+std::wstring ProgramVersion();
 
 // The question before typed edits would be dropped: "Save changes to <name>?", or "to a new shortcut"
 // when the fields belong to no shortcut file yet.
@@ -42,8 +49,9 @@ std::wstring SaveChangesText(const std::wstring& shortcutName);
 namespace quillet {
 
 // How a box looks: information (OK), warning (OK), the question before a restore (warning, Yes and
-// No, Yes default), a question whose Yes loses a file for good (warning, Yes and No, No default), or the
-// question before typed edits are dropped (warning, Yes, No and Cancel, Yes default).
+// No, Yes default), a question whose Yes the person may regret, such as one that loses a file for good
+// (warning, Yes and No, No default), or the question before typed edits are dropped (warning, Yes, No
+// and Cancel, Yes default).
 enum class TBoxKind { Information, Warning, Question, RiskyQuestion, SaveQuestion };
 struct TBoxText {
     std::wstring text;
@@ -80,9 +88,19 @@ TBoxText RestoreReplaceForGoodBox(const std::wstring& copy, const std::wstring& 
 // size (a menu shows the text after the tab right-aligned).
 std::wstring RestoreItemText(const std::wstring& copyName, const std::wstring& dateTime, const std::wstring& size);
 TBoxText RestoreCancelledBox(const std::wstring& copy, const std::wstring& dataFile);
-// Run: the short box when nothing was started, the long one with the shell's reason.
-TBoxText RunCannotExecuteBox(const std::wstring& program, const std::wstring& params);
+// Run: the short box when nothing was started (with why, when the program names something: reason
+// empty for an empty program), the long one with the shell's reason.
+TBoxText RunCannotExecuteBox(const std::wstring& program, const std::wstring& params, const std::wstring& reason = {});
+// Why a program that is a folder was not started.
+inline constexpr wchar_t kRunProgramIsFolder[] = L"This is a folder, not a program";
 TBoxText RunFailedBox(const std::wstring& program, const std::wstring& params, const std::wstring& reason);
+
+// Save: the question before a shortcut is saved whose data file is not there, and the box when the
+// shortcut could not be written (its file, the system's reason).
+TBoxText SaveMissingSourceBox(const std::wstring& source);
+TBoxText SaveFailedBox(const std::wstring& shortcutFile, const std::wstring& reason);
+// The reason for a failure the system has no text for: its code, as "Error 0x80004005".
+std::wstring ErrorCodeText(unsigned long code);
 
 // The progress window of a long copy.
 inline constexpr wchar_t kProgressBackupTitle[] = L"Backup";

@@ -36,6 +36,7 @@ void TfrmQuillet::ServeAccessibleNames()
     }
     TAccessibleLook count;
     count.name = kCountFieldName;
+    count.description = kCountFieldHint;
     ServeAccessibleLook(Ctl(TCtl::edBCount), count);
 }
 

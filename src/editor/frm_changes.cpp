@@ -27,6 +27,9 @@ bool TfrmQuillet::QuerySaveChanges()
     // One question at a time: whatever asks while it (or the save after a Yes) is up stays.
     if (asking_)
         return false;
+    // A count typed but not yet settled is compared as the count it stands for.
+    if (Handle())
+        SettleCount();
     if (!FieldsChanged())
         return true;
     asking_ = true;

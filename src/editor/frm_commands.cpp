@@ -102,6 +102,7 @@ int TfrmQuillet::ShowBox(const TBoxText& box)
 
 void TfrmQuillet::acBackupExecute()
 {
+    SettleCount();
     TWindowUser user(*this);
     BackupNowCommand(Fields(), user);
 }
@@ -113,6 +114,7 @@ void TfrmQuillet::acRestoreExecute()
         DeleteMenu(menu, 0, MF_BYPOSITION);
     restoreItems_.clear();
 
+    SettleCount();
     TWindowUser user(*this);
     std::vector<TRestoreItem> list = RestoreListCommand(Fields(), user);
     if (list.empty())

@@ -83,6 +83,11 @@ void TfrmQuillet::OnCommand(int id, int code)
         UpdateActions();
         return;
     }
+    if (fromControl && code == EN_KILLFOCUS) {
+        if (id == ControlCommand(TCtl::edBCount))
+            SettleCount();
+        return;
+    }
     const TCtl control = static_cast<TCtl>(id - kCommandControlFirst);
     if (fromControl && code == BN_CLICKED && (control == TCtl::rbBOne || control == TCtl::rbBCount)) {
         UpdateRadioTabStop();
@@ -277,7 +282,7 @@ void TfrmQuillet::acExitExecute()
 
 void TfrmQuillet::acAboutExecute()
 {
-    ShowBox({AboutText(), TBoxKind::Information});
+    ShowBox({AboutText(ProgramVersion()), TBoxKind::Information});
 }
 
 } // namespace quillet

@@ -2,6 +2,7 @@
 #include "editor/frm_quillet.h"
 
 #include "editor/action_links.h"
+#include "editor/count_field.h"
 #include "editor/editor_texts.h"
 #include "resource_ids.h"
 #include "widgets/access_key.h"
@@ -276,7 +277,7 @@ void TfrmQuillet::CreateControls()
 
     const HWND spinner = Ctl(TCtl::udBCount);
     SendMessageW(spinner, UDM_SETBUDDY, reinterpret_cast<WPARAM>(Ctl(TCtl::edBCount)), 0);
-    SendMessageW(spinner, UDM_SETRANGE32, 1, 1024);
+    SendMessageW(spinner, UDM_SETRANGE32, kCountLowest, kCountHighest);
     SendMessageW(spinner, UDM_SETPOS32, 0, 8);
     Button_SetCheck(Ctl(TCtl::rbBCount), BST_CHECKED);
     UpdateRadioTabStop();
@@ -314,6 +315,14 @@ void TfrmQuillet::CreateTooltips()
         if (TGlowButton* glow = Glow(link.control))
             glow->SetTooltip(tooltip_);
     }
+    // The count field says its range.
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof(ti);
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = Handle();
+    ti.uId = reinterpret_cast<UINT_PTR>(Ctl(TCtl::edBCount));
+    ti.lpszText = const_cast<wchar_t*>(kCountFieldHint);
+    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
 void TfrmQuillet::ApplyFonts()
@@ -412,10 +421,25 @@ int TfrmQuillet::CountPosition() const
     return static_cast<int>(SendMessageW(Ctl(TCtl::udBCount), UDM_GETPOS32, 0, 0));
 }
 
+void TfrmQuillet::SettleCount()
+{
+    // The spinner writes its position with the locale's digit grouping; a text that does not say the
+    // count that will be used is replaced by it.
+    wchar_t separator[8] = {};
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, separator, static_cast<int>(std::size(separator)));
+    BOOL invalid = FALSE;
+    const int position =
+        static_cast<int>(SendMessageW(Ctl(TCtl::udBCount), UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&invalid)));
+    const TCountReading reading =
+        ReadCountText(Text(TCtl::edBCount), position, separator[0], kCountLowest, kCountHighest);
+    if (!reading.textStands || reading.count != position)
+        SendMessageW(Ctl(TCtl::udBCount), UDM_SETPOS32, 0, reading.count);
+}
+
 void TfrmQuillet::SetCountPosition(int count)
 {
     // A count from a shortcut may lie outside the spinner's range: it shows the nearest bound.
-    SendMessageW(Ctl(TCtl::udBCount), UDM_SETPOS32, 0, std::clamp(count, 1, 1024));
+    SendMessageW(Ctl(TCtl::udBCount), UDM_SETPOS32, 0, std::clamp(count, kCountLowest, kCountHighest));
 }
 
 void TfrmQuillet::UpdateRadioTabStop()

@@ -82,6 +82,10 @@ public:
     void SetText(TCtl id, const std::wstring& text);
     bool Checked(TCtl id) const;
     int CountPosition() const;
+    // The count field made to show the count that will be used (when it leaves the focus, and before
+    // Save, Backup and Restore read it): a text that is not a whole number in the spinner's range
+    // gives way to the nearest bound, or to the spinner's position when it is no number at all.
+    void SettleCount();
     void SetCountPosition(int count);
     bool Composition() const { return composition_; }
     bool HighContrast() const { return highContrast_; }

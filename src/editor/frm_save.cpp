@@ -11,6 +11,8 @@ namespace quillet {
 
 void TfrmQuillet::acSaveExecute()
 {
+    // The count that will be written shows in its field before the dialog opens.
+    SettleCount();
     // The name proposed: the file being edited; by its name alone when its folder is gone; and
     // after New whatever the dialog held last.
     if (!FLinkFile.empty()) {
@@ -24,10 +26,12 @@ void TfrmQuillet::acSaveExecute()
     TWindowUser user(*this);
     if (!SaveMayReplace(sdLink.FileName(), user))
         return;
-    const std::optional<std::wstring> saved = SaveCommand(Fields(), RunningProgramPath(), sdLink.FileName(), FLinkInfo);
+    const std::optional<std::wstring> saved =
+        SaveCommand(Fields(), RunningProgramPath(), sdLink.FileName(), FLinkInfo, user);
     PumpWaitingMessages([this](MSG& msg) { return PreTranslateMessage(msg); });
     Sleep(10);
-    // A failed write shows nothing and changes nothing: the fields stay as typed, and changed.
+    // Nothing written (No to the question, or a failed write, which has been told): the fields stay
+    // as typed, and changed.
     if (!saved)
         return;
 

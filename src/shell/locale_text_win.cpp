@@ -4,14 +4,14 @@
 
 namespace quillet {
 
-std::wstring LocalDateTimeText(const FILETIME& utc)
+std::wstring LocalDateTimeText(const FILETIME& utc, bool withSeconds)
 {
     SYSTEMTIME universal, local;
     if (!FileTimeToSystemTime(&utc, &universal) || !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
         return {};
     wchar_t date[128] = {}, time[128] = {};
     if (!GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &local, nullptr, date, 128, nullptr) ||
-        !GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, TIME_NOSECONDS, &local, nullptr, time, 128))
+        !GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, withSeconds ? 0 : TIME_NOSECONDS, &local, nullptr, time, 128))
         return {};
     return std::wstring(date) + L' ' + time;
 }

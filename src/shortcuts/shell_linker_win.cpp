@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 #include <cwchar>
+#include <new>
 #include <optional>
 #include <shellapi.h>
 #include <shobjidl.h>
@@ -194,56 +195,88 @@ bool GetLinkInfo(const std::wstring& fileName, TLinkInfo& info)
     }
 }
 
-bool CreateLink(const std::wstring& fileName, const std::wstring& path, const std::wstring& description,
-                const std::wstring& workDir, const std::wstring& arguments, const std::wstring& iconPath,
-                std::int32_t iconIndex, std::uint16_t hotKey, std::uint8_t windowState, const ITEMIDLIST* idList)
+namespace {
+
+// The shortcut written from the given values; the failing call's code when it is not.
+HRESULT WriteLink(const std::wstring& fileName, const std::wstring& path, const std::wstring& description,
+                  const std::wstring& workDir, const std::wstring& arguments, const std::wstring& iconPath,
+                  std::int32_t iconIndex, std::uint16_t hotKey, std::uint8_t windowState, const ITEMIDLIST* idList)
 {
-    try {
-        // Nothing that the shortcut cannot hold whole is written: the checks come before the object
-        // is touched, so a refused write leaves any existing file as it was.
-        if (fileName.empty() || fileName.size() > kFileNameLimit)
-            return false;
-        if (!FitsShortcut(path, description, workDir, arguments, iconPath))
-            return false;
+    // Nothing that the shortcut cannot hold whole is written: the checks come before the object is
+    // touched, so a refused write leaves any existing file as it was.
+    if (fileName.empty())
+        return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
+    if (fileName.size() > kFileNameLimit)
+        return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+    if (!FitsShortcut(path, description, workDir, arguments, iconPath))
+        return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
 
-        ComScope com;
-        auto object = CreateShellLinkObject();
-        if (!object)
-            return false;
-        IShellLinkW* link = object->link.Get();
-        if (FAILED(link->SetPath(path.c_str())))
-            return false;
-        // After SetPath, so that a given identifier list decides the target over the path.
-        if (idList && FAILED(link->SetIDList(idList)))
-            return false;
-        if (FAILED(link->SetDescription(description.c_str())) || FAILED(link->SetWorkingDirectory(workDir.c_str())) ||
-            FAILED(link->SetArguments(arguments.c_str())) || FAILED(link->SetIconLocation(iconPath.c_str(), iconIndex)))
-            return false;
-        if (hotKey != 0 && FAILED(link->SetHotkey(hotKey)))
-            return false;
-        if (FAILED(link->SetShowCmd(WindowStateToShowCmd(windowState))))
-            return false;
+    ComScope com;
+    ShellLinkObject object;
+    HRESULT hr =
+        CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, object.link.PutVoid());
+    if (FAILED(hr))
+        return hr;
+    if (FAILED(hr = object.link->QueryInterface(IID_IPersistFile, object.file.PutVoid())))
+        return hr;
+    IShellLinkW* link = object.link.Get();
+    if (FAILED(hr = link->SetPath(path.c_str())))
+        return hr;
+    // After SetPath, so that a given identifier list decides the target over the path.
+    if (idList && FAILED(hr = link->SetIDList(idList)))
+        return hr;
+    if (FAILED(hr = link->SetDescription(description.c_str())) ||
+        FAILED(hr = link->SetWorkingDirectory(workDir.c_str())) || FAILED(hr = link->SetArguments(arguments.c_str())) ||
+        FAILED(hr = link->SetIconLocation(iconPath.c_str(), iconIndex)))
+        return hr;
+    if (hotKey != 0 && FAILED(hr = link->SetHotkey(hotKey)))
+        return hr;
+    if (FAILED(hr = link->SetShowCmd(WindowStateToShowCmd(windowState))))
+        return hr;
 
-        // The two free texts are limited differently by different shells; what the object would save
-        // must be what was given.
-        if (ReadDescription(link) != description || ReadArguments(link) != arguments)
-            return false;
+    // The two free texts are limited differently by different shells; what the object would save
+    // must be what was given.
+    if (ReadDescription(link) != description || ReadArguments(link) != arguments)
+        return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
 
-        return SUCCEEDED(object->file->Save(fileName.c_str(), TRUE));
-    } catch (...) {
-        return false;
-    }
+    hr = object.file->Save(fileName.c_str(), TRUE);
+    // A shell that fails without saying why still failed.
+    return FAILED(hr) ? hr : (hr == S_OK ? S_OK : E_FAIL);
 }
 
-bool SaveLinkInfo(const std::wstring& name, const std::wstring& folder, const TLinkInfo& info)
+} // namespace
+
+bool CreateLink(const std::wstring& fileName, const std::wstring& path, const std::wstring& description,
+                const std::wstring& workDir, const std::wstring& arguments, const std::wstring& iconPath,
+                std::int32_t iconIndex, std::uint16_t hotKey, std::uint8_t windowState, const ITEMIDLIST* idList,
+                HRESULT* failure)
+{
+    HRESULT hr = E_FAIL;
+    try {
+        hr = WriteLink(fileName, path, description, workDir, arguments, iconPath, iconIndex, hotKey, windowState,
+                       idList);
+    } catch (const std::bad_alloc&) {
+        hr = E_OUTOFMEMORY;
+    } catch (...) {
+        hr = E_UNEXPECTED;
+    }
+    if (failure)
+        *failure = hr;
+    return hr == S_OK;
+}
+
+bool SaveLinkInfo(const std::wstring& name, const std::wstring& folder, const TLinkInfo& info, HRESULT* failure)
 {
     try {
         // Joined as they are: a folder that already ends in a backslash gives a doubled one, which the
         // file system reads as one; a dot in the name is part of the name.
         const std::wstring fileName = folder + L"\\" + name + L".lnk";
         return CreateLink(fileName, info.Path, info.Description, info.WorkDir, info.Arguments, info.IconPath,
-                          info.IconIndex, info.HotKey, info.WindowState, info.IDList.get());
+                          info.IconIndex, info.HotKey, info.WindowState, info.IDList.get(), failure);
     } catch (...) {
+        // Only the joining can fail, for want of memory.
+        if (failure)
+            *failure = E_OUTOFMEMORY;
         return false;
     }
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -390,9 +391,13 @@ TEST_F(CommandsTest, RunChecksTheProgramThenMakesTheStartupFolderCurrent)
         std::wstring currentAfter; // empty: unchanged
     };
     const Row rows[] = {
-        {L"no target", L"", work, Told(RunCannotExecuteBox(L"", L"")), L""},
+        {L"no target: the short box has no reason", L"", work, Told(RunCannotExecuteBox(L"", L"")), L""},
         {L"no such program, not looked up on the search path", L"notepad.exe -a", work,
-         Told(RunCannotExecuteBox(L"notepad.exe", L"-a")), L""},
+         Told(RunCannotExecuteBox(L"notepad.exe", L"-a", SysErrorMessage(ERROR_FILE_NOT_FOUND))), L""},
+        {L"a program in a folder that is not there", L"\"" + folder_ + L"gone\\x.exe\"", work,
+         Told(RunCannotExecuteBox(folder_ + L"gone\\x.exe", L"", SysErrorMessage(ERROR_PATH_NOT_FOUND))), L""},
+        {L"a folder for a program", work + L" -a", L"", Told(RunCannotExecuteBox(work, L"-a", kRunProgramIsFolder)),
+         L""},
         {L"the shell refuses the file, from the startup folder", notProgram + L" -x", work,
          Told(RunFailedBox(notProgram, L"-x", SysErrorMessage(ERROR_BAD_EXE_FORMAT))), work},
         {L"no startup folder: the program's own", L"\"" + notProgram + L"\"", L"",
@@ -425,22 +430,25 @@ TEST_F(CommandsTest, SaveWritesTheFieldsAsAShortcutToTheProgram)
         std::wstring arguments;
         std::wstring iconAfter;
     };
+    const std::wstring source = L"/BS" + data_ + L" /BD";
     const Row rows[] = {
         {L"numbered, the icon taken from the program", L"Ledger.lnk", L"", false, L"D:\\Work", L"Ledger.lnk",
-         L"/OC5 /BSD:\\books.db /BD /ADD:\\Work \"C:\\My Apps\\ledger.exe\" -x", L"C:\\My Apps\\ledger.exe"},
+         L"/OC5 " + source + L" /ADD:\\Work \"C:\\My Apps\\ledger.exe\" -x", L"C:\\My Apps\\ledger.exe"},
         {L"simple, another extension becomes .lnk, the icon kept", L"Ledger.txt", L"C:\\icons\\own.ico", true, L"",
-         L"Ledger.lnk", L"/OS /BSD:\\books.db /BD \"C:\\My Apps\\ledger.exe\" -x", L"C:\\icons\\own.ico"},
+         L"Ledger.lnk", L"/OS " + source + L" \"C:\\My Apps\\ledger.exe\" -x", L"C:\\icons\\own.ico"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        TEditorFields fields = Fields(L"D:\\books.db", L"", row.simple, 5);
+        TEditorFields fields = Fields(data_, L"", row.simple, 5);
         fields.target = L"\"C:\\My Apps\\ledger.exe\" -x";
         fields.startupFolder = row.startupFolder;
         TLinkInfo link;
         link.IconPath = row.iconPath;
         link.IconIndex = 3;
-        const std::optional<std::wstring> result = SaveCommand(fields, program, folder_ + row.chosen, link);
+        TRecordingUser user; // the data file is there: nothing is asked or told
+        const std::optional<std::wstring> result = SaveCommand(fields, program, folder_ + row.chosen, link, user);
         ASSERT_TRUE(result);
+        EXPECT_TRUE(user.log.empty());
         const std::wstring saved = *result;
         EXPECT_EQ(saved, folder_ + row.saved);
         EXPECT_EQ(link.Arguments, row.arguments);
@@ -457,12 +465,140 @@ TEST_F(CommandsTest, SaveWritesTheFieldsAsAShortcutToTheProgram)
     }
 }
 
-TEST_F(CommandsTest, SaveReportsAWriteThatFailed)
+// A drive letter that names no drive here.
+std::wstring DriveNotThere()
 {
-    TEditorFields fields = Fields(L"D:\\books.db", L"", false, 5);
+    const DWORD drives = GetLogicalDrives();
+    for (wchar_t letter = L'Q'; letter <= L'Y'; ++letter)
+        if (!(drives & (1u << (letter - L'A'))))
+            return std::wstring(1, letter) + L":";
+    return {};
+}
+
+TEST_F(CommandsTest, SaveAsksFirstWhenTheDataFileIsMissing)
+{
+    const std::wstring work = folder_ + L"work";
+    ASSERT_TRUE(CreateDirectoryW(work.c_str(), nullptr));
+    const std::wstring app = L"\"" + folder_ + L"app.exe\" -x"; // its folder holds books.db
+    const std::wstring offline = DriveNotThere();
+    ASSERT_FALSE(offline.empty());
+    struct Row {
+        const wchar_t* what;
+        std::wstring source, startupFolder, target;
+        bool asked;
+        bool yes;
+        std::wstring current = {}; // the editor's current folder; empty: the folder that holds books.db
+    };
+    const Row rows[] = {
+        {L"a data file that is there", data_, L"", app, false, true},
+        {L"a missing file, No: nothing written", folder_ + L"ledger.db", L"", app, true, false},
+        {L"a missing file, Yes: written", folder_ + L"ledger.db", L"", app, true, true},
+        {L"a folder that is not there, on a drive that is", folder_ + L"gone\\books.db", L"", app, true, false},
+        // (In a folder: Wine says "file not found" for a file in the root of a drive that is not there.)
+        {L"a drive that is not there may be there at the launch", offline + L"\\Ledger\\books.db", L"", app, false,
+         true},
+        // A relative path is taken from the folder the launch starts in, not from the editor's own.
+        {L"relative, from the startup folder that holds it", L"books.db", folder_, app, false, true, work},
+        {L"relative, from the target's folder that holds it", L"books.db", L"", app, false, true, work},
+        {L"relative, from a startup folder without it", L"books.db", work, app, true, false},
+        {L"relative, missing from the target's folder", L"ledger.db", L"", app, true, false},
+    };
+    const std::wstring shortcut = folder_ + L"Ledger.lnk";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetCurrentDirectoryW((row.current.empty() ? folder_ : row.current).c_str());
+        TEditorFields fields = Fields(row.source, L"", false, 5);
+        fields.startupFolder = row.startupFolder;
+        fields.target = row.target;
+        TRecordingUser user;
+        user.answerYes = row.yes;
+        TLinkInfo link;
+        const std::optional<std::wstring> result = SaveCommand(fields, L"C:\\q.exe", shortcut, link, user);
+        const std::vector<std::wstring> asked =
+            row.asked ? std::vector<std::wstring>{L"not a question: " + SaveMissingSourceBox(row.source).text}
+                      : std::vector<std::wstring>{};
+        EXPECT_EQ(user.log, asked);
+        EXPECT_EQ(SaveMissingSourceBox(row.source).kind, TBoxKind::RiskyQuestion); // No is the default
+        const bool written = !row.asked || row.yes;
+        EXPECT_EQ(result.has_value(), written);
+        EXPECT_EQ(Exists(shortcut), written);
+        // No leaves the record as it was.
+        EXPECT_EQ(link.Arguments.empty(), !written);
+        DeleteFileW(shortcut.c_str());
+    }
+}
+
+TEST_F(CommandsTest, AFailedSaveIsToldWithTheSystemsReason)
+{
+    TEditorFields fields = Fields(data_, L"", false, 5);
     fields.target = L"C:\\app.exe";
-    TLinkInfo link;
-    EXPECT_EQ(SaveCommand(fields, L"C:\\Tools\\quillet.exe", folder_ + L"gone\\Ledger.lnk", link), std::nullopt);
+    // A shortcut that cannot be written over (another program holds it open: under Wine run as root a
+    // read-only attribute stops no write), and a folder that is not there.
+    const std::wstring held = folder_ + L"Ledger.lnk";
+    {
+        TLinkInfo old;
+        old.Path = L"C:\\old.exe";
+        old.Arguments = L"/old";
+        ASSERT_TRUE(SaveLinkInfo(L"Ledger", folder_, old));
+    }
+    const HANDLE holder = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    const std::wstring gone = folder_ + L"gone\\Ledger.lnk";
+    struct Row {
+        std::wstring chosen;
+        DWORD reason;
+    } const rows[] = {{held, ERROR_SHARING_VIOLATION}, {gone, ERROR_PATH_NOT_FOUND}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.chosen);
+        TRecordingUser user;
+        TLinkInfo link;
+        EXPECT_EQ(SaveCommand(fields, L"C:\\Tools\\quillet.exe", row.chosen, link, user), std::nullopt);
+        EXPECT_EQ(user.log, std::vector<std::wstring>{Told(SaveFailedBox(row.chosen, SysErrorMessage(row.reason)))});
+        EXPECT_FALSE(SysErrorMessage(row.reason).empty());
+    }
+    CloseHandle(holder);
+    TLinkInfo kept;
+    ASSERT_TRUE(GetLinkInfo(held, kept));
+    EXPECT_EQ(kept.Arguments, L"/old");
+}
+
+// The Restore list's times show seconds where two copies share a minute.
+TEST_F(CommandsTest, TheRestoreListShowsSecondsOnlyForCopiesOfOneMinute)
+{
+    const std::wstring history = folder_ + L"__history\\";
+    ASSERT_TRUE(CreateDirectoryW(history.c_str(), nullptr));
+    // Local times: two copies 20 seconds apart within one minute, one a minute later.
+    const struct {
+        const wchar_t* name;
+        WORD minute, second;
+    } copies[] = {{L"books.db.~1~", 5, 10}, {L"books.db.~2~", 5, 30}, {L"books.db.~3~", 6, 30}};
+    std::map<std::wstring, SYSTEMTIME> times;
+    for (const auto& c : copies) {
+        const std::wstring path = history + c.name;
+        WriteAll(path, "stored");
+        SYSTEMTIME local{2026, 3, 0, 14, 9, c.minute, c.second, 0}, universal{};
+        ASSERT_TRUE(TzSpecificLocalTimeToSystemTime(nullptr, &local, &universal));
+        FILETIME ft{};
+        ASSERT_TRUE(SystemTimeToFileTime(&universal, &ft));
+        const HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        SetFileTime(file, nullptr, nullptr, &ft);
+        CloseHandle(file);
+        times[path] = local;
+    }
+    TRecordingUser user;
+    const std::vector<TRestoreItem> items = RestoreListCommand(Fields(data_, L"", false, 8), user);
+    ASSERT_EQ(items.size(), 3u);
+    for (const TRestoreItem& item : items) {
+        SCOPED_TRACE(item.caption);
+        const SYSTEMTIME& local = times.at(item.path);
+        const bool shared = local.wMinute == 5;
+        wchar_t time[64] = {};
+        ASSERT_TRUE(GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, shared ? 0 : TIME_NOSECONDS, &local, nullptr, time, 64));
+        EXPECT_NE(item.caption.find(std::wstring(L" ") + time + L"   "), std::wstring::npos);
+        // The seconds are really there: 10 and 30 tell the two apart.
+        EXPECT_EQ(item.caption.find(std::to_wstring(local.wSecond)) != std::wstring::npos, shared);
+    }
 }
 
 TEST_F(CommandsTest, SaveAsksOnlyAboutTheFileItWillWrite)

@@ -92,6 +92,8 @@ TEST_F(AccessTest, EachFieldIsNamedAfterItsOwnLabel)
         ASSERT_TRUE(read.ok) << ControlDef(c.field).name;
         EXPECT_EQ(read.name, c.name) << ControlDef(c.field).name;
     }
+    // The count field's range is its description, not part of its name.
+    EXPECT_EQ(ReadAccessible(Form().Ctl(TCtl::edBCount)).description, L"How many numbered copies to keep: 1 to 1024");
 }
 
 TEST_F(AccessTest, TheGlowButtonsArePushButtonsWithTheirHintsAndTheirMenus)

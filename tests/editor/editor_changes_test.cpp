@@ -30,6 +30,14 @@ protected:
         MSG msg{Form().Ctl(TCtl::edBSrc), WM_KEYDOWN, VK_ESCAPE, 1, 0, {}};
         EXPECT_TRUE(Form().PreTranslateMessage(msg));
     }
+    // A data file that is there, typed into Source: Save asks nothing about it.
+    std::wstring Typed()
+    {
+        const std::wstring typed = folder_.Path(L"typed.db");
+        if (GetFileAttributesW(typed.c_str()) == INVALID_FILE_ATTRIBUTES)
+            WriteTextFile(typed, "typed");
+        return typed;
+    }
     TempFolder folder_;
 };
 
@@ -186,7 +194,7 @@ TEST_F(ChangesTest, NoGoesOnAndDropsTheEdits)
 
 TEST_F(ChangesTest, YesSavesThenGoesOnAndACancelledSaveStays)
 {
-    Form().SetText(TCtl::edBSrc, L"D:\\typed.db");
+    Form().SetText(TCtl::edBSrc, Typed());
     Form().SetText(TCtl::edRTarget, L"C:\\app.exe");
     DialogScript script;
 
@@ -197,7 +205,7 @@ TEST_F(ChangesTest, YesSavesThenGoesOnAndACancelledSaveStays)
     ASSERT_EQ(script.Seen().size(), 2u);
     EXPECT_EQ(script.Seen()[0].text, kQuestionToNew);
     EXPECT_EQ(script.Seen()[1].caption, L"Save shortcut");
-    EXPECT_EQ(Form().Text(TCtl::edBSrc), L"D:\\typed.db");
+    EXPECT_EQ(Form().Text(TCtl::edBSrc), Typed());
 
     // Yes, then a name: the shortcut is written, and New clears the fields.
     const std::wstring saved = folder_.Path(L"Typed.lnk");
@@ -207,16 +215,16 @@ TEST_F(ChangesTest, YesSavesThenGoesOnAndACancelledSaveStays)
     ASSERT_EQ(script.Seen().size(), 4u);
     TLinkInfo info;
     ASSERT_TRUE(GetLinkInfo(saved, info));
-    EXPECT_NE(info.Arguments.find(L"/BSD:\\typed.db"), std::wstring::npos) << info.Arguments;
+    EXPECT_NE(info.Arguments.find(L"/BS" + Typed()), std::wstring::npos) << info.Arguments;
     EXPECT_EQ(Form().Text(TCtl::edBSrc), L"");
     EXPECT_TRUE(Form().LinkFile().empty());
 
     // Yes while Save is unavailable (no target): nothing can be saved, so the editor stays.
-    Form().SetText(TCtl::edBSrc, L"D:\\typed.db");
+    Form().SetText(TCtl::edBSrc, Typed());
     script.Answer({L"", IDYES});
     Form().Execute(TActionId::acNew);
     ASSERT_EQ(script.Seen().size(), 5u);
-    EXPECT_EQ(Form().Text(TCtl::edBSrc), L"D:\\typed.db");
+    EXPECT_EQ(Form().Text(TCtl::edBSrc), Typed());
 }
 
 TEST_F(ChangesTest, YesWithAFailedSaveKeepsTheEditsAndStays)
@@ -250,7 +258,7 @@ TEST_F(ChangesTest, ARecentEntryChosenBeforeYesOpensTheEntryChosen)
     Form().LoadLink(other);
     Form().LoadLink(books); // the recent list: Books, Other
     Form().Execute(TActionId::acNew);
-    Form().SetText(TCtl::edBSrc, L"D:\\typed.db");
+    Form().SetText(TCtl::edBSrc, Typed());
     Form().SetText(TCtl::edRTarget, L"C:\\app.exe");
     DialogScript script;
     script.Answer({L"", IDYES});
@@ -266,7 +274,7 @@ TEST_F(ChangesTest, YesAfterThePropertySheetSavesTheSheetsChangesWithTheEdits)
 {
     const std::wstring books = MakeOwnLink(L"Books.lnk", L"D:\\books.db");
     Form().LoadLink(books);
-    Form().SetText(TCtl::edBSrc, L"D:\\typed.db");
+    Form().SetText(TCtl::edBSrc, Typed());
     // What the property sheet writes: the same shortcut with a description, an icon and a hot key.
     TLinkInfo before;
     ASSERT_TRUE(GetLinkInfo(books, before));
@@ -281,7 +289,7 @@ TEST_F(ChangesTest, YesAfterThePropertySheetSavesTheSheetsChangesWithTheEdits)
     Form().DoAppActivate();
     TLinkInfo after;
     ASSERT_TRUE(GetLinkInfo(books, after));
-    EXPECT_NE(after.Arguments.find(L"/BSD:\\typed.db"), std::wstring::npos) << after.Arguments;
+    EXPECT_NE(after.Arguments.find(L"/BS" + Typed()), std::wstring::npos) << after.Arguments;
     EXPECT_EQ(after.Description, L"The books");
     EXPECT_EQ(after.IconPath, icon);
     EXPECT_EQ(after.IconIndex, 2);

@@ -133,7 +133,8 @@ TEST_F(CommandTest, EveryBoxHasItsTextCaptionIconAndButtons)
              Form().SetText(TCtl::edRTarget, L"no-such-program.exe -a");
              return Run(TActionId::acRun);
          },
-         L"Cannot execute!" + nl + nl + L"no-such-program.exe -a", IDI_WARNING, {IDOK}, IDOK},
+         L"Cannot execute!" + nl + nl + L"no-such-program.exe -a" + nl + nl + SysErrorMessage(ERROR_FILE_NOT_FOUND),
+         IDI_WARNING, {IDOK}, IDOK},
         {L"run: the shell refused",
          [&] {
              Form().SetText(TCtl::edRTarget, notLink);

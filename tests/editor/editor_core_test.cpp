@@ -1,11 +1,14 @@
 #include "editor/actions.h"
+#include "editor/count_field.h"
 #include "editor/editor_texts.h"
 #include "editor/form_layout.h"
 #include "editor/link_paths.h"
+#include "editor/listed_times.h"
 #include "widgets/dialog_filter.h"
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <ostream>
 #include <set>
 #include <string>
@@ -136,7 +139,7 @@ TEST(EditorTexts, FilterPairsBecomeZeroSeparatedAndTheAboutTextHasElevenLines)
     const std::wstring f = DialogFilter(kOdLinkTexts.filter);
     EXPECT_EQ(f, std::wstring(L"Shortcut files (*.lnk)\0*.lnk\0All files (*.*)\0*.*\0\0", 50));
 
-    const std::wstring about = AboutText();
+    const std::wstring about = AboutText(L"9.8.7");
     std::vector<std::wstring> lines;
     std::size_t start = 0;
     for (std::size_t at; (at = about.find(L"\r\n", start)) != std::wstring::npos; start = at + 2)
@@ -148,8 +151,11 @@ TEST(EditorTexts, FilterPairsBecomeZeroSeparatedAndTheAboutTextHasElevenLines)
     EXPECT_EQ(lines[10], L"From now the data will be backed up on each application start.");
     for (int empty : {1, 4, 5, 9})
         EXPECT_TRUE(lines[empty].empty());
-    EXPECT_FALSE(lines[2].empty());
-    EXPECT_FALSE(lines[3].empty());
+    // The rights holder with the release, and the licence the program ships under.
+    EXPECT_EQ(lines[2], L"Version 9.8.7, copyright (c) 2026 The Quillet developers");
+    EXPECT_EQ(lines[3], L"Released under the MIT License.");
+    // The release is the project's one version, as the build hands it to the version resource too.
+    EXPECT_EQ(ProgramVersion(), QUILLET_PROJECT_VERSION);
 }
 
 // The boxes that the window tests under Wine cannot bring up: a cancelled copy (Wine's copy never
@@ -176,6 +182,14 @@ TEST(EditorTexts, TheBoxesOfACancelledCopyAndOfAFailureAfterTheBin)
          L"Restore failed.\r\n\r\nC:\\h\\a.db.~2~\r\n->  C:\\a.db\r\n\r\nAccess is denied", TBoxKind::Warning},
         {BackupFailedBox(data, L"", L"x"), L"Backup failed.\r\n\r\nC:\\a.db\r\n->  ?\r\n\r\nx", TBoxKind::Warning},
         {RunCannotExecuteBox(L"x.exe", L""), L"Cannot execute!\r\n\r\nx.exe ", TBoxKind::Warning},
+        {RunCannotExecuteBox(L"C:\\x.exe", L"-a", L"The system cannot find the file specified"),
+         L"Cannot execute!\r\n\r\nC:\\x.exe -a\r\n\r\nThe system cannot find the file specified", TBoxKind::Warning},
+        {SaveFailedBox(L"C:\\s\\Books.lnk", L"Access is denied"),
+         L"The shortcut could not be saved.\r\n\r\nC:\\s\\Books.lnk\r\n\r\nAccess is denied", TBoxKind::Warning},
+        {SaveMissingSourceBox(data),
+         L"The data file does not exist.\r\n\r\nC:\\a.db\r\n\r\nNo copy will be made until it exists. Save the "
+         L"shortcut anyway?",
+         TBoxKind::RiskyQuestion},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.box.text, c.text);
@@ -269,6 +283,79 @@ TEST(LinkPaths, SaveDropsOnlyTheLastExtension)
         EXPECT_EQ(SaveTargetFor(c.chosen).File(), c.file);
     }
     EXPECT_EQ(SaveTargetFor(L"C:\\s\\Books.txt").folder, L"C:\\s\\");
+}
+
+TEST(EditorTexts, AReasonWithoutSystemTextIsTheCode)
+{
+    EXPECT_EQ(ErrorCodeText(0x80004005UL), L"Error 0x80004005");
+    EXPECT_EQ(ErrorCodeText(5), L"Error 0x00000005");
+}
+
+// The count field's text after it leaves the focus: the count that will be used. The spinner stands at
+// 8 and groups digits with ','.
+TEST(CountField, TheTextShowsTheCountThatWillBeUsed)
+{
+    struct Case {
+        const wchar_t* text;
+        int count;
+        bool stands;
+    };
+    const Case cases[] = {
+        {L"0", 1, false},
+        {L"1", 1, true},
+        {L"1024", 1024, true},
+        {L"1,024", 1024, true},
+        {L"1025", 1024, false},
+        {L"5000", 1024, false},
+        {L"5,000", 1024, false},
+        {L"-3", 1, false},
+        {L"text", 8, false},
+        {L"", 8, false},
+        {L" 12 ", 12, true},
+        {L"+7", 7, true},
+        {L"2.5", 8, false},
+        {L"12abc", 8, false},
+        {L"10,24", 8, false},
+        {L",024", 8, false},
+        {L"1,0240", 8, false},
+        {L"99999999999999999999", 1024, false},
+        {L"-99999999999999999999", 1, false},
+        {L"-", 8, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "text " << std::string(c.text, c.text + std::wcslen(c.text)));
+        const TCountReading reading = ReadCountText(c.text, 8, L',', kCountLowest, kCountHighest);
+        EXPECT_EQ(reading.count, c.count);
+        EXPECT_EQ(reading.textStands, c.stands);
+    }
+    // Another locale's separator; none at all takes plain digits only.
+    EXPECT_EQ(ReadCountText(L"1.024", 8, L'.', 1, 1024).count, 1024);
+    EXPECT_TRUE(ReadCountText(L"1.024", 8, L'.', 1, 1024).textStands);
+    EXPECT_EQ(ReadCountText(L"1,024", 8, L'\0', 1, 1024).count, 8);
+    // A position outside the range (never the spinner's) still gives a count inside it.
+    EXPECT_EQ(ReadCountText(L"", 0, L',', 1, 1024).count, 1);
+}
+
+// Copies made within one minute show their seconds; the others do not.
+TEST(ListedTimes, SecondsShowOnlyWhereTwoCopiesShareAMinute)
+{
+    const TListedMinute a{2026, 12, 16, 18, 5}, b{2026, 12, 16, 18, 6}, otherDay{2026, 12, 17, 18, 5},
+        otherHour{2026, 12, 16, 19, 5};
+    struct Case {
+        std::vector<TListedMinute> times;
+        std::vector<bool> shown;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{a}, {false}},
+        {{a, b}, {false, false}},
+        {{a, b, a}, {true, false, true}},
+        {{b, a, a, a}, {false, true, true, true}},
+        {{a, otherDay, otherHour}, {false, false, false}},
+        {{b, b}, {true, true}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SecondsShown(c.times), c.shown);
 }
 
 TEST(LinkPaths, RecentListMovesExactMatchesAndInsertsOthersFirst)

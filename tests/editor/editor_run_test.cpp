@@ -87,18 +87,27 @@ TEST_F(RunTest, ABareNameIsTakenFromTheCurrentFolderOnly)
     EXPECT_TRUE(Run(TActionId::acRun).empty());
     EXPECT_NE(Record().at(1).find(L"/x"), std::wstring::npos);
 
-    // ... from elsewhere it gives the short box, although the shell would search for it; so does a
-    // Target of blanks only, and an environment reference.
+    // ... from elsewhere it gives the short box with the system's reason, although the shell would
+    // search for it; so does an environment reference. A Target of blanks only names no program: the
+    // short box without a reason.
     SetCurrentDirectoryW(folder_.Path().c_str());
     const std::wstring nl = L"\r\n";
-    for (const std::wstring& target : {std::wstring(L"probe.exe /x"), std::wstring(L"   "),
-                                       std::wstring(L"%SystemRoot%\\notepad.exe")}) {
+    const std::wstring fileNotFound = nl + nl + SysErrorMessage(ERROR_FILE_NOT_FOUND);
+    // The reference stays unexpanded: a folder "%SystemRoot%" that is not there.
+    const std::wstring pathNotFound = nl + nl + SysErrorMessage(ERROR_PATH_NOT_FOUND);
+    const struct {
+        std::wstring target, reason;
+    } cases[] = {{L"probe.exe /x", fileNotFound}, {L"   ", L""}, {L"%SystemRoot%\\notepad.exe", pathNotFound}};
+    for (const auto& c : cases) {
+        const std::wstring& target = c.target;
         SCOPED_TRACE(target);
         Form().SetText(TCtl::edRTarget, target);
         const auto seen = Run(TActionId::acRun);
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].text.rfind(L"Cannot execute!" + nl + nl, 0), 0u);
-        EXPECT_EQ(seen[0].text.find(nl, 19), std::wstring::npos) << "the short box";
+        const std::size_t reasonAt = seen[0].text.find(nl, 19);
+        EXPECT_EQ(reasonAt == std::wstring::npos ? std::wstring() : seen[0].text.substr(reasonAt), c.reason)
+            << "the short box";
         EXPECT_EQ(CurrentFolder(), folder_.Path().substr(0, folder_.Path().size() - 1));
     }
     EXPECT_FALSE(Exists(record_));

@@ -211,6 +211,7 @@ TEST_F(ShortcutTest, AChangedShortcutFileIsReadAtTheNextActivationAndAskedAboutO
 
 TEST_F(ShortcutTest, SaveWritesAnOwnShortcutAndLoadsItAgain)
 {
+    WriteTextFile(folder_.Path(L"data.db"), "data"); // a data file that is there: Save asks nothing
     Form().SetText(TCtl::edBSrc, folder_.Path(L"data.db"));
     Form().SetCountPosition(5);
     Form().SetText(TCtl::edRWorkDir, folder_.Path(L"work"));
@@ -259,6 +260,7 @@ TEST_F(ShortcutTest, SavingATakenOverShortcutKeepsItsIconDescriptionHotKeyAndWin
     ASSERT_TRUE(CreateLink(other, App(), L"The ledger", folder_.Path(), L"-x", folder_.Path(L"ledger.ico"), 3, hotKey,
                            2, nullptr));
     Form().LoadLink(other);
+    WriteTextFile(folder_.Path(L"books.db"), "books");
     Form().SetText(TCtl::edBSrc, folder_.Path(L"books.db"));
 
     // The dialog proposes the file being edited; saving over it asks first.
@@ -287,6 +289,8 @@ TEST_F(ShortcutTest, SavingATakenOverShortcutKeepsItsIconDescriptionHotKeyAndWin
 
 TEST_F(ShortcutTest, SaveAsksOnceAfterTheDialogAboutTheFileItWillWrite)
 {
+    // A data file that is there: Save asks nothing about it.
+    WriteTextFile(folder_.Path(L"data.db"), "data");
     Form().SetText(TCtl::edBSrc, folder_.Path(L"data.db"));
     Form().SetText(TCtl::edRTarget, QuotedApp());
     struct Case {

@@ -189,6 +189,8 @@ TEST_F(WindowTest, MenusHintsAndGlowButtonsShowTheirActions)
         {TCtl::agbAbout, L"About", L""},
         {TCtl::sbRun, L"Run", L"Run target application now"},
         {TCtl::sbProps, L"Properties", L""},
+        // The count field states its range.
+        {TCtl::edBCount, L"8", L"How many numbered copies to keep: 1 to 1024"},
     };
     for (const Shown& s : shown) {
         SCOPED_TRACE(ControlDef(s.id).name);
@@ -300,7 +302,7 @@ TEST_F(WindowTest, AFocusedGlowButtonRunsItsActionOnSpaceAndEnter)
         DispatchMessageW(&enter);
     }
     ASSERT_EQ(script.Seen().size(), 2u);
-    EXPECT_EQ(script.Seen()[1].text, AboutText());
+    EXPECT_EQ(script.Seen()[1].text, AboutText(ProgramVersion()));
 }
 
 bool Near(COLORREF a, COLORREF b)
@@ -425,17 +427,18 @@ TEST_F(WindowTest, AboutShowsItsElevenLinesCaptionedQuillet)
                  reinterpret_cast<LPARAM>(Form().Ctl(TCtl::agbAbout)));
     ASSERT_EQ(script.Seen().size(), 1u);
     EXPECT_EQ(script.Seen()[0].caption, L"Quillet");
-    EXPECT_EQ(script.Seen()[0].text, L"Quillet\r\n"
-                                     L"\r\n"
-                                     L"Copyright (c) 2026 The Quillet developers\r\n"
-                                     L"All rights reserved.\r\n"
-                                     L"\r\n"
-                                     L"\r\n"
-                                     L"Select a shortcut of desired application (via Open or drag & drop).\r\n"
-                                     L"Then select a data file you want to backup.\r\n"
-                                     L"Save the shortcut and that's all.\r\n"
-                                     L"\r\n"
-                                     L"From now the data will be backed up on each application start.");
+    EXPECT_EQ(script.Seen()[0].text,
+              L"Quillet\r\n"
+              L"\r\n"
+              L"Version " QUILLET_PROJECT_VERSION L", copyright (c) 2026 The Quillet developers\r\n"
+              L"Released under the MIT License.\r\n"
+              L"\r\n"
+              L"\r\n"
+              L"Select a shortcut of desired application (via Open or drag & drop).\r\n"
+              L"Then select a data file you want to backup.\r\n"
+              L"Save the shortcut and that's all.\r\n"
+              L"\r\n"
+              L"From now the data will be backed up on each application start.");
 }
 
 // Whether an icon handle still names a live icon.

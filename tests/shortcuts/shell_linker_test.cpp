@@ -299,6 +299,40 @@ TEST(ShellLinker, SaveLinkInfoAppendsTheExtensionToTheWholeName)
     EXPECT_EQ(read.Description, info.Description);
 }
 
+TEST(ShellLinker, AFailedWriteHandsOutTheFailingCallsCode)
+{
+    TempFolder folder;
+    TLinkInfo info;
+    info.Path = folder.MakeFile(L"app.exe");
+    info.Arguments = L"/new";
+    // A shortcut that cannot be written over. (A read-only attribute does not stop a write under Wine
+    // run as root, so another program holds the file open for reading only instead.)
+    const std::wstring held = folder / L"Held.lnk";
+    ASSERT_TRUE(CreateLink(held, info.Path, L"", L"", L"/old", L"", 0, 0, 0, nullptr));
+    const HANDLE holder = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    struct Row {
+        const char* what;
+        std::wstring name, folder;
+        HRESULT expected;
+    } const rows[] = {
+        {"written", L"Fine", folder.Path(), S_OK},
+        {"a shortcut held by another program", L"Held", folder.Path(), HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)},
+        {"a folder that is not there", L"Fine", folder / L"gone", HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)},
+        {"a name too long", Repeat(L"n", MAX_PATH), folder.Path(), HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        HRESULT failure = E_NOTIMPL; // neither answer
+        EXPECT_EQ(SaveLinkInfo(row.name, row.folder, info, &failure), row.expected == S_OK);
+        EXPECT_EQ(failure, row.expected);
+    }
+    CloseHandle(holder);
+    TLinkInfo kept;
+    ASSERT_TRUE(GetLinkInfo(held, kept));
+    EXPECT_EQ(kept.Arguments, L"/old");
+}
+
 struct OverLongCase {
     const char* name;
     std::size_t fileNameLength; // 0: a short name
