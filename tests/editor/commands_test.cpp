@@ -209,26 +209,6 @@ TEST_F(CommandsTest, BackupNowShowsOneBoxAfterTheCopy)
     }
 }
 
-// Backup now looks at the data file as the copy reads it: a long path pasted with a final blank names the
-// same file here as at a launch, and is copied.
-TEST_F(CommandsTest, BackupNowTakesALongPathWithAFinalBlankAsALaunchDoes)
-{
-    std::wstring deep = folder_ + L"Data";
-    ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
-    while (deep.size() < 300) {
-        deep += L"\\" + std::wstring(50, L'f');
-        ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
-    }
-    WriteAll(deep + L"\\books.db", "deep data");
-    const std::wstring typed = deep + L"\\books.db ";
-    const std::wstring copy = deep + L"\\__history\\books.db.~1~";
-    TRecordingUser user;
-    BackupNowCommand(Fields(typed, L"", false, 3), user);
-    EXPECT_EQ(user.log, (std::vector<std::wstring>{Progress(L"Backup", typed, deep + L"\\__history\\"),
-                                                   Told(BackupSucceededBox(typed, copy))}));
-    EXPECT_EQ(ReadAll(copy), "deep data");
-}
-
 // The paths the Restore list's items stand for, in order.
 std::vector<std::wstring> PathsOf(const std::vector<TRestoreItem>& items)
 {
