@@ -61,8 +61,10 @@ public:
     // free number when another launch took its number meanwhile; the simple copy replaces the .bak),
     // and only then rotates, counting the copies really there. When the copy that took the number
     // holds the same bytes as this capture (a double click), the capture is dropped, nothing is
-    // rotated and the backup counts as unchanged. False, with the failing step's last error, when the
-    // copy did not go in place; nothing is rotated out then. Unchanged: true at once.
+    // rotated and the backup counts as unchanged; when that copy cannot be read to tell (held by
+    // another process past all patience), this copy goes in place but nothing is rotated. False, with
+    // the failing step's last error, when the copy did not go in place; nothing is rotated out then.
+    // Unchanged: true at once.
     bool Finish();
     // Capture and Finish.
     TBackupOutcome Backup(LPPROGRESS_ROUTINE progress = nullptr, void* progressData = nullptr);
@@ -74,7 +76,8 @@ public:
     // After Capture (or a Finish that found its state placed by another launch): the data file equals
     // the newest copy, and CopyPath names that copy.
     bool Unchanged() const { return unchanged_; }
-    // The copy written, tried or found unchanged, in the full form; empty when no copy was tried.
+    // The copy written, tried or found unchanged, in the full form (after a failed Capture, the one that
+    // was to be written; number 1 when the folder could not be listed); empty when no copy was tried.
     const std::wstring& CopyPath() const { return copyPath_; }
     // The data file and the destination in their full form (the destination empty when none was given).
     const std::wstring& DataFile() const { return dataFile_; }

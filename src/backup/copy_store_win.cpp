@@ -1,6 +1,7 @@
 #include "backup/copy_store.h"
 
 #include "backup/backup_plan.h"
+#include "backup/retry_win.h"
 #include "backup/staged_file.h"
 #include "shell/file_exists.h"
 #include "shell/file_presence.h"
@@ -107,44 +108,34 @@ std::optional<TCopyEntry> FileFacts(const std::wstring& path)
                       Ticks(data.ftLastWriteTime)};
 }
 
-class TReadHandle {
-public:
-    explicit TReadHandle(const std::wstring& path)
-        : h_(CreateFileW(FileCallPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr))
-    {
-    }
-    ~TReadHandle()
-    {
-        if (h_ != INVALID_HANDLE_VALUE)
-            CloseHandle(h_);
-    }
-    TReadHandle(const TReadHandle&) = delete;
-    TReadHandle& operator=(const TReadHandle&) = delete;
-    HANDLE Get() const { return h_; }
-    bool Valid() const { return h_ != INVALID_HANDLE_VALUE; }
+UniqueFile OpenToRead(const std::wstring& path)
+{
+    return UniqueFile(CreateFileW(FileCallPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+}
 
-private:
-    HANDLE h_;
-};
+// Unknown: a file could not be opened or read, so the comparison was not made.
+enum class TSameness { Same, Different, Cancelled, Unknown };
 
-enum class TSameness { Same, Different, Cancelled };
-
-// Reads both files to the end and compares them; the progress routine sees each chunk. A file that
-// cannot be read counts as different: the copy that follows reports the reason.
+// Reads both files to the end and compares them; the progress routine sees each chunk. A scanner or
+// sync client that holds one of them for a moment is waited out, as the copy waits it out.
 TSameness CompareBytes(const std::wstring& a, const std::wstring& b, std::uint64_t size, LPPROGRESS_ROUTINE progress,
                        void* progressData)
 {
-    TReadHandle fa(a), fb(b);
-    if (!fa.Valid() || !fb.Valid())
-        return TSameness::Different;
+    UniqueFile fa, fb;
+    if (!RetryWhileShared([&] {
+            fa = OpenToRead(a);
+            fb = fa ? OpenToRead(b) : UniqueFile();
+            return fa && fb;
+        }))
+        return TSameness::Unknown;
     std::vector<char> ba(kCompareChunk), bb(kCompareChunk);
     std::uint64_t done = 0;
     for (;;) {
         DWORD ga = 0, gb = 0;
         if (!ReadFile(fa.Get(), ba.data(), kCompareChunk, &ga, nullptr) ||
             !ReadFile(fb.Get(), bb.data(), kCompareChunk, &gb, nullptr))
-            return TSameness::Different;
+            return TSameness::Unknown;
         if (ga != gb || std::memcmp(ba.data(), bb.data(), ga) != 0)
             return TSameness::Different;
         if (ga == 0)
@@ -162,22 +153,27 @@ TSameness CompareBytes(const std::wstring& a, const std::wstring& b, std::uint64
 }
 
 // Whether the data file still holds the state of a stored copy: the same size, about the same time
-// (then proven byte for byte).
+// (then proven byte for byte). A comparison that cannot be made counts as different: the copy that
+// follows reports the reason.
 TSameness SameState(const std::wstring& absData, const std::wstring& folder, const TCopyEntry& copy,
                     LPPROGRESS_ROUTINE progress, void* progressData)
 {
     const auto data = FileFacts(absData);
     if (!data || copy.size != data->size || !NearlySameTime(copy.lastWrite, data->lastWrite))
         return TSameness::Different;
-    return CompareBytes(absData, folder + copy.name, data->size, progress, progressData);
+    const TSameness same = CompareBytes(absData, folder + copy.name, data->size, progress, progressData);
+    return same == TSameness::Unknown ? TSameness::Different : same;
 }
 
 // Whether two files hold the same bytes: the size first, then byte for byte.
-bool SameBytes(const std::wstring& a, const std::wstring& b)
+TSameness SameBytes(const std::wstring& a, const std::wstring& b)
 {
     const auto factsA = FileFacts(a), factsB = FileFacts(b);
-    return factsA && factsB && factsA->size == factsB->size &&
-           CompareBytes(a, b, factsA->size, nullptr, nullptr) == TSameness::Same;
+    if (!factsA || !factsB)
+        return TSameness::Unknown;
+    if (factsA->size != factsB->size)
+        return TSameness::Different;
+    return CompareBytes(a, b, factsA->size, nullptr, nullptr);
 }
 
 } // namespace
@@ -232,12 +228,18 @@ bool TCopyStore::Capture(LPPROGRESS_ROUTINE progress, void* progressData)
     } else {
         absFolder_ = HistoryFolder(dataFile_, dest_);
         // A folder that is out of reach is asked nothing more; one that cannot be made fails the copy.
-        if (!ForceFolders(absFolder_) && IsOfflineError(GetLastError()))
+        // Either way the caller can name the copy that was to be written: number 1 when the folder
+        // cannot even be listed.
+        if (!ForceFolders(absFolder_) && IsOfflineError(GetLastError())) {
+            copyPath_ = NumberedCopyPath(absFolder_, dataFile_, 1);
             return false;
+        }
         const std::vector<TCopyEntry> copies = CopiesIn(absFolder_, dataFile_);
         if (!copies.empty())
             newest = copies.front();
         number = NextCopyNumber(copies);
+        if (number)
+            copyPath_ = NumberedCopyPath(absFolder_, dataFile_, *number);
     }
 
     // A data file that still holds its newest copy's bytes makes no copy: eight starts without a
@@ -253,6 +255,7 @@ bool TCopyStore::Capture(LPPROGRESS_ROUTINE progress, void* progressData)
             SetLastError(ERROR_REQUEST_ABORTED);
             return false;
         case TSameness::Different:
+        case TSameness::Unknown:
             break;
         }
     }
@@ -303,6 +306,7 @@ bool TCopyStore::Finish()
     }
     // A copy never replaces another: when a launch started at the same time took this number, the
     // next free one is taken.
+    bool rotate = true;
     for (int attempt = 1;; ++attempt) {
         if (staged_->PlaceAsNew(copyPath_))
             break;
@@ -315,11 +319,20 @@ bool TCopyStore::Finish()
         }
         // A double click: another launch has just put the very state captured here in place. A second
         // copy of it would rotate an older state out for nothing.
-        if (SameBytes(staged_->TemporaryPath(), copyPath_)) {
+        switch (SameBytes(staged_->TemporaryPath(), copyPath_)) {
+        case TSameness::Same:
             staged_.reset();
             unchanged_ = true;
             SetLastError(ERROR_SUCCESS);
             return true;
+        case TSameness::Unknown:
+            // Held past all patience: this copy may be a second one of that state, so it goes in place
+            // but gives no older state up for it.
+            rotate = false;
+            break;
+        case TSameness::Different:
+        case TSameness::Cancelled:
+            break;
         }
         const auto next =
             number_ == INT32_MAX ? std::nullopt : NextCopyNumber(CopiesIn(absFolder_, dataFile_), number_ + 1);
@@ -332,7 +345,8 @@ bool TCopyStore::Finish()
         copyPath_ = NumberedCopyPath(absFolder_, dataFile_, number_);
     }
     staged_.reset();
-    Rotate();
+    if (rotate)
+        Rotate();
     // The result is the copy's; the deletion must not leave its error code behind.
     SetLastError(ERROR_SUCCESS);
     return true;

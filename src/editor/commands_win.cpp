@@ -36,9 +36,11 @@ void BackupNowCommand(const TEditorFields& fields, TCommandUser& user)
     TBackupOutcome outcome = TBackupOutcome::Failed;
     bool cancelled = false;
     DWORD error = ERROR_SUCCESS;
-    const TPresenceResult look = ProbePath(source);
+    // The data file is looked at in the store's full form, the one the copy reads: a path typed with a
+    // final blank or dot names the same file here as at a launch.
+    TCopyStore store(source, fields.dest, count);
+    const TPresenceResult look = ProbePath(store.DataFile());
     if (look.presence == TPresence::File) {
-        TCopyStore store(source, fields.dest, count);
         const std::wstring where =
             count <= 0 ? SimpleCopyPath(store.DataFile(), store.Dest()) : HistoryFolder(store.DataFile(), store.Dest());
         const auto progress = user.StartProgress(kProgressBackupTitle, ProgressFromLine(source), ProgressToLine(where));

@@ -12,6 +12,12 @@ bool CopyWasDue(TCopyOutcome copy)
     return copy == TCopyOutcome::Failed || copy == TCopyOutcome::NotEnoughSpace;
 }
 
+// A data file that is not there although it may well have been.
+bool DataFileLost(TCopyOutcome copy)
+{
+    return copy == TCopyOutcome::DataFileGone || copy == TCopyOutcome::MissingCopiesUnread;
+}
+
 std::wstring CopyReason(const TLaunchReport& report)
 {
     switch (report.copy) {
@@ -21,6 +27,8 @@ std::wstring CopyReason(const TLaunchReport& report)
         return L"no data file";
     case TCopyOutcome::DataFileGone:
         return L"data file missing";
+    case TCopyOutcome::MissingCopiesUnread:
+        return L"data file missing, copies not read: " + report.copiesError;
     case TCopyOutcome::Unchanged:
         return L"unchanged";
     case TCopyOutcome::NotEnoughSpace:
@@ -84,6 +92,8 @@ std::wstring OutcomeText(const TLaunchReport& report)
         add(L"no copy");
     if (report.copy == TCopyOutcome::DataFileGone)
         add(L"data file missing");
+    if (!report.copiesError.empty())
+        add(L"copies not read");
     if (report.folderOutcome == TFolderOutcome::Failed)
         add(L"folder not current");
     if (!report.started)
@@ -95,8 +105,8 @@ std::wstring OutcomeText(const TLaunchReport& report)
 
 bool NeedsNotice(const TLaunchReport& report)
 {
-    return CopyWasDue(report.copy) || report.copy == TCopyOutcome::DataFileGone ||
-           report.folderOutcome == TFolderOutcome::Failed || !report.started;
+    return CopyWasDue(report.copy) || DataFileLost(report.copy) || report.folderOutcome == TFolderOutcome::Failed ||
+           !report.started;
 }
 
 std::string FormatJournalLine(const TLaunchReport& report)
@@ -140,7 +150,7 @@ TNotice NoticeFor(const TLaunchReport& report, const TLocalTime& today)
     const auto line = [&text](const std::wstring& l) { text += (text.empty() ? L"" : L"\n") + l; };
     if (!report.started)
         line(programName + L" could not be started: " + report.startError);
-    const bool gone = report.copy == TCopyOutcome::DataFileGone;
+    const bool gone = DataFileLost(report.copy);
     if (gone)
         line(dataName + L" is missing");
     else if (CopyWasDue(report.copy))
@@ -149,11 +159,12 @@ TNotice NoticeFor(const TLaunchReport& report, const TLocalTime& today)
         if (report.newestCopy)
             line(L"The newest copy is " + report.newestCopy->name + L" of " +
                  ShortDateText(report.newestCopy->date, today));
+        // Nothing is said of a folder that was not looked at (its place did not answer), and "none" only
+        // of the folder that was: copies elsewhere (beside the data file, say) may exist.
+        else if (!report.copyFolder.empty() && !report.copiesError.empty())
+            line(L"The copies in " + report.copyFolder + L" cannot be read: " + report.copiesError);
         else if (!report.copyFolder.empty())
-            // Only of the folder that was looked at: copies elsewhere (beside the data file, say) may exist.
             line(L"There is no copy of " + dataName + L" in " + report.copyFolder + L" yet");
-        else
-            line(L"There is no copy of " + dataName + L" yet");
     }
     if (report.folderOutcome == TFolderOutcome::Failed)
         line(L"The startup folder " + report.folder + L" could not be made current: " + report.folderError);

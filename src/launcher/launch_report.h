@@ -15,12 +15,14 @@ struct TLocalTime {
 
 // Why a copy was or was not written. NoDataFile and Unchanged are normal: nothing is wrong then.
 enum class TCopyOutcome {
-    Written,        // the copy is in place
-    NoDataFile,     // no data file named, or none there and never a copy of it
-    DataFileGone,   // the data file is missing, but copies of it exist: it was there and is gone
-    Unchanged,      // the data file equals the newest copy
-    NotEnoughSpace, // the copy would have left less than the reserve on its volume
-    Failed,         // the copy, its move into place or its folder failed; CopyError says why
+    Written,             // the copy is in place
+    NoDataFile,          // no data file named, or none there and never a copy of it
+    DataFileGone,        // the data file is missing, but copies of it exist: it was there and is gone
+    MissingCopiesUnread, // the data file is missing and its copies' folder did not answer: whether it
+                         // ever had a copy is unknown; copiesError says why
+    Unchanged,           // the data file equals the newest copy
+    NotEnoughSpace,      // the copy would have left less than the reserve on its volume
+    Failed,              // the copy, its move into place or its folder failed; CopyError says why
 };
 
 enum class TFolderOutcome {
@@ -40,10 +42,13 @@ struct TLaunchReport {
     TLocalTime when;
     std::wstring dataFile;
     TCopyOutcome copy = TCopyOutcome::NoDataFile;
-    std::wstring copyPath;   // the copy written
-    std::wstring copyError;  // the system error text of a failed copy
-    std::wstring copyFolder; // the folder the copies go to (the history folder or the .bak's), in full
+    std::wstring copyPath;  // the copy written
+    std::wstring copyError; // the system error text of a failed copy
+    // The folder the copies go to (the history folder or the .bak's), in full, when it was looked at after
+    // the start; empty when it was not (its place had not answered before the start).
+    std::wstring copyFolder;
     std::optional<TNewestCopy> newestCopy;
+    std::wstring copiesError; // the system's reason when copyFolder did not answer that look
     std::wstring folder;
     TFolderOutcome folderOutcome = TFolderOutcome::None;
     std::wstring folderError;
@@ -60,12 +65,13 @@ struct TLaunchReport {
 // Control characters become blanks, so that a line is always one line.
 std::string FormatJournalLine(const TLaunchReport& report);
 
-// The outcome field: "ok", or what went wrong ("no copy", "data file missing", "folder not current",
-// "not started", "portable folder not writable: <reason>"), joined by ", ".
+// The outcome field: "ok", or what went wrong ("no copy", "data file missing", "copies not read",
+// "folder not current", "not started", "portable folder not writable: <reason>"), joined by ", ".
 std::wstring OutcomeText(const TLaunchReport& report);
 
-// Whether the launch needs a notice: a copy that was due and not written, a data file that is gone, an
-// existing startup folder that could not be made current, a program that did not start.
+// Whether the launch needs a notice: a copy that was due and not written, a data file that is gone (or
+// missing with copies that cannot be read), an existing startup folder that could not be made current,
+// a program that did not start.
 bool NeedsNotice(const TLaunchReport& report);
 
 struct TNotice {

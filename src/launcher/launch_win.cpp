@@ -15,6 +15,7 @@
 #include "shell/own_folders.h"
 #include "shell/path_parts.h"
 #include "shell/shell_execute.h"
+#include "shell/text_utils.h"
 
 #include <windows.h>
 
@@ -62,7 +63,37 @@ std::wstring Unquoted(const std::wstring& path)
     return path;
 }
 
+// Whether two full paths lie on one drive or share: one that does not answer for the first does not
+// answer for the second either.
+bool SamePlace(const std::wstring& a, const std::wstring& b)
+{
+    return SameTextIgnoringCase(PresenceRoot(a), PresenceRoot(b));
+}
+
+// The look at the stored copies after the start: the newest one, or, when the folder holds none it can
+// show, whether the folder answered at all. Copies that cannot be read are not "no copy yet".
+void LookAtCopies(TLaunchReport& report, int backupCount, const std::wstring& dest, const std::wstring& folder)
+{
+    report.copyFolder = ShownFolder(folder);
+    report.newestCopy = NewestCopy(report.dataFile, backupCount, dest);
+    if (report.newestCopy)
+        return;
+    const TPresenceResult look = ProbePath(report.copyFolder);
+    if (look.presence == TPresence::Unreachable)
+        report.copiesError = ErrorText(look.error);
+}
+
 } // namespace
+
+bool CaptureCopy(TBackupInProgress& backup, const std::wstring& dataFile, int backupCount, const std::wstring& dest)
+{
+    return backup.Capture(dataFile, backupCount, dest);
+}
+
+bool NewestCopyHoldsDataFile(const std::wstring& dataFile, int backupCount, const std::wstring& dest)
+{
+    return TCopyStore(dataFile, dest, backupCount).HoldsDataFile();
+}
 
 std::wstring WideFromExceptionText(const char* text)
 {
@@ -105,9 +136,9 @@ std::optional<TNewestCopy> NewestCopy(const std::wstring& dataFile, int backupCo
                        TLocalTime{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond}};
 }
 
-void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& notify, const TRoomCalls& roomCalls)
+void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& notify, const TPreStartCalls& calls)
 {
-    RunGuarded([&args, &notify, &roomCalls] {
+    RunGuarded([&args, &notify, &calls] {
         TLaunchArgs launch = ParseLaunchArgs(args);
         if (launch.StartupFolder.empty())
             launch.StartupFolder = DefaultStartupFolder(launch.Target);
@@ -123,8 +154,8 @@ void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& not
         report.dataFile = names.DataFile();
         const std::wstring absDest = names.Dest();
         const std::wstring receiving = ReceivingFolder(names.DataFile(), launch.BackupCount, absDest);
-        if (named)
-            report.copyFolder = ShownFolder(receiving);
+        // The copies' place did not answer before the start: after it, nothing more is asked there.
+        bool copiesSilent = false;
 
         // The copy is captured whole under its temporary name before the folder changes, so relative
         // data and destination paths are taken from the folder the process was started in; from
@@ -140,26 +171,31 @@ void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& not
         } else if (source.presence == TPresence::Unreachable) {
             report.copy = TCopyOutcome::Failed;
             report.copyError = ErrorText(source.error);
+            // Copies on the drive or share that holds a data file out of reach are out of reach with it.
+            copiesSilent = SamePlace(report.dataFile, receiving);
         } else {
             // The first look at the copies' folder decides about a place that does not answer: the
             // program is not held back by one network timeout after another.
-            switch (LookForRoom(report.dataFile, receiving, roomCalls)) {
+            switch (LookForRoom(report.dataFile, receiving, calls.room)) {
             case TRoom::Unreachable:
                 report.copy = TCopyOutcome::Failed;
                 report.copyError = LastErrorText();
+                copiesSilent = true;
                 break;
             case TRoom::TooLittle:
                 // No copy at all, so that no old one is rotated out either; none is due when the newest
                 // copy already holds this state.
-                report.copy = TCopyStore(report.dataFile, absDest, launch.BackupCount).HoldsDataFile()
+                report.copy = calls.holdsDataFile(report.dataFile, launch.BackupCount, absDest)
                                   ? TCopyOutcome::Unchanged
                                   : TCopyOutcome::NotEnoughSpace;
                 break;
             case TRoom::Enough:
-                captured = backup.Capture(report.dataFile, launch.BackupCount, absDest);
+                captured = calls.capture(backup, report.dataFile, launch.BackupCount, absDest);
                 if (!captured) {
+                    const DWORD error = GetLastError();
                     report.copy = TCopyOutcome::Failed;
-                    report.copyError = LastErrorText();
+                    report.copyError = ErrorText(error);
+                    copiesSilent = IsOfflineError(error);
                 } else if (backup.Unchanged()) {
                     // The newest copy holds this state already: nothing to finish, nothing to wait for.
                     report.copy = TCopyOutcome::Unchanged;
@@ -205,19 +241,25 @@ void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& not
                 report.copy = backup.Unchanged() ? TCopyOutcome::Unchanged : TCopyOutcome::Written;
                 report.copyPath = backup.CopyPath();
             } else {
+                const DWORD error = GetLastError();
                 report.copy = TCopyOutcome::Failed;
-                report.copyError = LastErrorText();
+                report.copyError = ErrorText(error);
                 // The paths are absolute now: the folder may have changed since the capture.
-                report.newestCopy = NewestCopy(report.dataFile, launch.BackupCount, absDest);
+                if (!IsOfflineError(error))
+                    LookAtCopies(report, launch.BackupCount, absDest, receiving);
             }
         } else if (copyDue) {
             // Listed after the start: a history folder that does not answer never holds the program back.
-            report.newestCopy = NewestCopy(report.dataFile, launch.BackupCount, absDest);
+            if (!copiesSilent)
+                LookAtCopies(report, launch.BackupCount, absDest, receiving);
         } else if (dataMissing) {
-            // A missing data file with copies of it was there before and is gone now: say so once.
-            report.newestCopy = NewestCopy(report.dataFile, launch.BackupCount, absDest);
+            // A missing data file with copies of it was there before and is gone now: say so once. When
+            // the copies cannot be read, nobody can tell whether it ever had one: that is said too.
+            LookAtCopies(report, launch.BackupCount, absDest, receiving);
             if (report.newestCopy)
                 report.copy = TCopyOutcome::DataFileGone;
+            else if (!report.copiesError.empty())
+                report.copy = TCopyOutcome::MissingCopiesUnread;
         }
 
         // The journal and the notice come after the start: neither ever holds the program back.
@@ -230,7 +272,7 @@ void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& not
 
 void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& notify)
 {
-    RunUnattended(args, notify, TRoomCalls());
+    RunUnattended(args, notify, TPreStartCalls());
 }
 
 void RunUnattended(const std::vector<std::wstring>& args)

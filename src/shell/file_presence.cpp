@@ -27,15 +27,22 @@ bool IsOfflineError(std::uint32_t error)
     case 21:   // ERROR_NOT_READY
     case 51:   // ERROR_REM_NOT_LIST
     case 53:   // ERROR_BAD_NETPATH
+    case 54:   // ERROR_NETWORK_BUSY
     case 55:   // ERROR_DEV_NOT_EXIST
+    case 58:   // ERROR_BAD_NET_RESP
     case 59:   // ERROR_UNEXP_NET_ERR
     case 64:   // ERROR_NETNAME_DELETED
     case 67:   // ERROR_BAD_NET_NAME
     case 121:  // ERROR_SEM_TIMEOUT
+    case 1112: // ERROR_NO_MEDIA_IN_DRIVE
+    case 1167: // ERROR_DEVICE_NOT_CONNECTED
+    case 1201: // ERROR_CONNECTION_UNAVAIL
+    case 1203: // ERROR_NO_NET_OR_BAD_PATH
     case 1222: // ERROR_NO_NETWORK
     case 1231: // ERROR_NETWORK_UNREACHABLE
     case 1232: // ERROR_HOST_UNREACHABLE
     case 1236: // ERROR_CONNECTION_ABORTED
+    case 2250: // ERROR_NOT_CONNECTED
         return true;
     default:
         return false;

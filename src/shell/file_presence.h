@@ -25,8 +25,9 @@ TPresence PresenceOfError(std::uint32_t error, bool rootThere);
 std::wstring PresenceRoot(const std::wstring& fullPath);
 
 // Whether a failed call's error says that the place does not answer at all (a network path or share
-// that is gone or unreachable, a device that is not ready, a timeout): a further call there would
-// wait out the same timeout again.
+// that is gone, unreachable or busy, a mapped drive whose connection is down, a device that is not
+// ready, unplugged or without its medium, a timeout): a further call there would wait out the same
+// timeout again.
 bool IsOfflineError(std::uint32_t error);
 
 #ifdef _WIN32

@@ -257,11 +257,55 @@ TEST_F(LaunchReport, ADataFileOutOfReachIsAFailedCopyNotANormalOne)
         const std::string reason = f[3].substr(9);
         EXPECT_NE(reason, "no data file");
         EXPECT_FALSE(reason.empty());
-        EXPECT_EQ(ReadUtf16(notices()).rfind(L"Quillet: books.db\nNo copy of books.db was made: " +
-                                                 std::wstring(reason.begin(), reason.end()) + L"\n",
-                                             0),
-                  0u)
-            << Narrow(ReadUtf16(notices()));
+        // The copies beside it are out of reach with it: nothing is said of them, and they are not
+        // asked for again after the start.
+        EXPECT_EQ(ReadUtf16(notices()), L"Quillet: books.db\nNo copy of books.db was made: " +
+                                            std::wstring(reason.begin(), reason.end()) + L"\n.\n");
+    }
+}
+
+// A folder of copies out of reach is never said to hold no copy: the notice says that its copies cannot
+// be read. A missing data file whose copies cannot be read is not the silent "no data file" either: it may
+// have been there. (Under Wine a share that does not answer gives an error of its own, which leaves the
+// place answering; the skipped look at an offline place is shown through a seam in the launcher's test.)
+TEST_F(LaunchReport, CopiesOutOfReachAreNotSaidToBeNone)
+{
+    const DWORD drives = GetLogicalDrives();
+    std::wstring unplugged;
+    for (int i = 25; i >= 3 && unplugged.empty(); --i)
+        if (!(drives & (1u << i)))
+            unplugged = std::wstring(1, static_cast<wchar_t>(L'A' + i)) + L":\\Ledger\\History";
+    ASSERT_FALSE(unplugged.empty());
+    const std::wstring missing = root_ + L"\\Data\\none.db";
+    for (const std::wstring& dest : {unplugged, std::wstring(L"\\\\nosuchhost\\share\\History")}) {
+        // The reason the launch's look at the folder gets.
+        GetFileAttributesW(dest.c_str());
+        const std::wstring unread = SysErrorMessage(GetLastError());
+        ASSERT_FALSE(unread.empty());
+        for (const bool dataThere : {true, false}) {
+            SCOPED_TRACE(Narrow(dest) + (dataThere ? " with the data file" : " with the data file missing"));
+            DeleteFileW(journal().c_str());
+            DeleteFileW(notices().c_str());
+            DeleteFileW(record().c_str());
+            const std::wstring data = dataThere ? data_ : missing;
+            const TRun run = Launch(L"/OC3 \"/BS" + data + L"\" \"/BD" + dest + L"\" \"" + probe_ + L"\"");
+            EXPECT_EQ(run.exitCode, std::optional<DWORD>(0));
+            EXPECT_TRUE(ProbeStarted());
+            const auto f = JournalFields();
+            ASSERT_EQ(f.size(), 6u);
+            const std::wstring copiesLine = L"The copies in " + dest + L" cannot be read: " + unread + L"\n.\n";
+            if (dataThere) {
+                EXPECT_EQ(f[1], "no copy, copies not read");
+                ASSERT_EQ(f[3].rfind("no copy: ", 0), 0u) << f[3];
+                const std::string reason = f[3].substr(9);
+                EXPECT_EQ(ReadUtf16(notices()), L"Quillet: books.db\nNo copy of books.db was made: " +
+                                                    std::wstring(reason.begin(), reason.end()) + L"\n" + copiesLine);
+            } else {
+                EXPECT_EQ(f[1], "copies not read");
+                EXPECT_EQ(f[3], "no copy: data file missing, copies not read: " + Narrow(unread));
+                EXPECT_EQ(ReadUtf16(notices()), L"Quillet: none.db\nnone.db is missing\n" + copiesLine);
+            }
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The copy store on real files under Wine: which entries are copies, a copy never replacing another,
 // the unchanged data file, the listing, and temporary files of other machines.
 #include "../file_fixture.h"
+#include "../import_patch.h"
 #include "backup/copy_store.h"
 #include "backup/staged_file.h"
 #include "backup/temp_name.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quillet {
@@ -386,6 +388,71 @@ TEST_F(CopyStore, TwoCapturesOfOneStateMakeOneCopyAndRotateOnce)
     EXPECT_EQ(ReadAll(history_ + L"\\books.db.~4~"), "state 4");
 }
 
+// Holds a file without sharing, as a scanner may, until holdMs have passed or it goes out of scope.
+class THeldFile {
+public:
+    THeldFile(const std::wstring& path, DWORD holdMs)
+        : file_(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)),
+          stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), releaser_([this, holdMs] {
+              WaitForSingleObject(stop_, holdMs);
+              CloseHandle(file_);
+          })
+    {
+    }
+    ~THeldFile()
+    {
+        SetEvent(stop_);
+        releaser_.join();
+        CloseHandle(stop_);
+    }
+    THeldFile(const THeldFile&) = delete;
+    THeldFile& operator=(const THeldFile&) = delete;
+    bool Held() const { return file_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE file_;
+    HANDLE stop_;
+    std::thread releaser_;
+};
+
+// A double click while a scanner holds the copy the first launch has just placed: the comparison waits
+// the scanner out. Held past all patience, the comparison cannot be made: the second copy goes in place,
+// but no older state is rotated out for what may be a duplicate.
+TEST_F(CopyStore, ADoubleClickWhoseOtherCopyIsHeldGivesNoOlderStateUp)
+{
+    const struct {
+        const char* what;
+        DWORD holdMs;
+        bool unchanged;
+        std::vector<std::wstring> after;
+    } cases[] = {
+        {"held for a moment", 300, true, {L"books.db.~2~", L"books.db.~3~", L"books.db.~4~"}},
+        {"held past all patience", 60000, false, {L"books.db.~2~", L"books.db.~3~", L"books.db.~4~", L"books.db.~5~"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveTree(history_);
+        CreateDirectoryW(history_.c_str(), nullptr);
+        WriteAll(history_ + L"\\books.db.~1~", "state 1");
+        WriteAll(history_ + L"\\books.db.~2~", "state 2");
+        WriteAll(history_ + L"\\books.db.~3~", "state 3");
+        WriteAll(data_, "state 4");
+        TCopyStore first(data_, L"", 3), second(data_, L"", 3);
+        ASSERT_TRUE(first.Capture());
+        ASSERT_TRUE(second.Capture());
+        ASSERT_TRUE(first.Finish());
+        {
+            THeldFile scanner(first.CopyPath(), c.holdMs);
+            ASSERT_TRUE(scanner.Held());
+            ASSERT_TRUE(second.Finish()) << GetLastError();
+        }
+        EXPECT_EQ(second.Unchanged(), c.unchanged);
+        EXPECT_EQ(Names(history_), c.after);
+        EXPECT_EQ(ReadAll(history_ + L"\\books.db.~2~"), "state 2");
+        EXPECT_EQ(ReadAll(second.CopyPath()), "state 4");
+    }
+}
+
 // A scanner or sync client reads the new copy as it appears, sharing read only; the copy waits it out.
 TEST_F(CopyStore, ANewCopyHeldByAReaderForAMomentIsStillPlaced)
 {
@@ -464,6 +531,36 @@ TEST_F(CopyStore, ACopyOffByAShiftOfLocalTimeWithTheSameBytesIsUnchanged)
             EXPECT_EQ(ReadAll(second.CopyPath()), c.changeBytes ? "CURRENT DATA" : "current data");
         }
     }
+}
+
+// A share that does not answer, stood in for by a local folder: every look at a path under it fails
+// with the network's error.
+std::wstring offlineShare;
+
+DWORD WINAPI OfflineShareAttributes(LPCWSTR path)
+{
+    if (std::wstring(path).rfind(offlineShare, 0) == 0) {
+        SetLastError(ERROR_BAD_NETPATH);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    static const auto system = reinterpret_cast<DWORD(WINAPI*)(LPCWSTR)>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetFileAttributesW")));
+    return system(path);
+}
+
+// A numbered copy into a destination that does not answer is asked nothing more, but still names the
+// copy it was to write (the failure box shows it): number 1, since the folder could not be listed.
+TEST_F(CopyStore, ACopyIntoADestinationThatDoesNotAnswerNamesItsCopy)
+{
+    offlineShare = root_ + L"\\share";
+    ASSERT_TRUE(CreateDirectoryW(offlineShare.c_str(), nullptr));
+    TImportPatch patch("GetFileAttributesW", reinterpret_cast<const void*>(&OfflineShareAttributes));
+    ASSERT_TRUE(patch.Active());
+    TCopyStore store(data_, offlineShare + L"\\History", 3);
+    EXPECT_FALSE(store.Capture());
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_NETPATH));
+    EXPECT_EQ(store.CopyPath(), offlineShare + L"\\History\\books.db.~1~");
+    EXPECT_EQ(Names(offlineShare), std::vector<std::wstring>{});
 }
 
 // A history folder shared by two machines: the other machine's process ids mean nothing here.

@@ -46,6 +46,21 @@ TEST(JournalLine, EveryOutcomeInOneLine)
         {"data file gone", [](TLaunchReport& r) { r.copy = TCopyOutcome::DataFileGone; },
          "2026-12-16 09:05:07 | data file missing | data C:\\Data\\books.db | no copy: data file missing | "
          "folder C:\\Apps | started C:\\Apps\\ledger.exe\r\n"},
+        {"data file missing, its copies out of reach",
+         [](TLaunchReport& r) {
+             r.copy = TCopyOutcome::MissingCopiesUnread;
+             r.copiesError = L"The network path was not found";
+         },
+         "2026-12-16 09:05:07 | copies not read | data C:\\Data\\books.db | no copy: data file missing, copies "
+         "not read: The network path was not found | folder C:\\Apps | started C:\\Apps\\ledger.exe\r\n"},
+        {"copy failed, its folder out of reach",
+         [](TLaunchReport& r) {
+             r.copy = TCopyOutcome::Failed;
+             r.copyError = L"Access is denied";
+             r.copiesError = L"Access is denied";
+         },
+         "2026-12-16 09:05:07 | no copy, copies not read | data C:\\Data\\books.db | no copy: Access is denied | "
+         "folder C:\\Apps | started C:\\Apps\\ledger.exe\r\n"},
         {"unchanged", [](TLaunchReport& r) { r.copy = TCopyOutcome::Unchanged; },
          "2026-12-16 09:05:07 | ok | data C:\\Data\\books.db | no copy: unchanged | folder C:\\Apps | "
          "started C:\\Apps\\ledger.exe\r\n"},
@@ -122,6 +137,8 @@ TEST(Notice, OnlyForACopyDueAndNotWrittenAFolderThatFailedOrAProgramNotStarted)
     EXPECT_TRUE(NeedsNotice(r));
     r.copy = TCopyOutcome::DataFileGone;
     EXPECT_TRUE(NeedsNotice(r));
+    r.copy = TCopyOutcome::MissingCopiesUnread;
+    EXPECT_TRUE(NeedsNotice(r));
     r = GoodLaunch();
     r.folderOutcome = TFolderOutcome::Failed;
     EXPECT_TRUE(NeedsNotice(r));
@@ -144,13 +161,23 @@ TEST(Notice, TitleNamesTheDataFileOrTheProgramAndTheTextSaysWhy)
 
     r.copy = TCopyOutcome::NotEnoughSpace;
     r.newestCopy.reset();
+    // A folder that was not looked at (its place had not answered) is not said to hold no copy.
     n = NoticeFor(r, today);
-    EXPECT_EQ(n.text, L"No copy of books.db was made: not enough free space\nThere is no copy of books.db yet");
+    EXPECT_EQ(n.text, L"No copy of books.db was made: not enough free space");
     // The folder looked at is named: copies elsewhere (beside the data file, say) may well exist.
     r.copyFolder = L"D:\\Backups";
     n = NoticeFor(r, today);
     EXPECT_EQ(n.text,
               L"No copy of books.db was made: not enough free space\nThere is no copy of books.db in D:\\Backups yet");
+    // A folder that did not answer may hold copies: it is not "no copy yet".
+    r.copy = TCopyOutcome::Failed;
+    r.copyError = L"Access is denied";
+    r.copiesError = L"Access is denied";
+    n = NoticeFor(r, today);
+    EXPECT_EQ(n.text, L"No copy of books.db was made: Access is denied\nThe copies in D:\\Backups cannot be read: "
+                      L"Access is denied");
+    r.copiesError.clear();
+    r.copy = TCopyOutcome::NotEnoughSpace;
 
     // A program that did not start comes first, and the title names it, without the launch line's quotes.
     r.program = L"\"C:\\My Apps\\ledger.exe\"";
@@ -192,6 +219,17 @@ TEST(Notice, ADataFileThatIsGoneIsSaidWithItsNewestCopy)
     EXPECT_EQ(n.title, L"Quillet: ledger.exe");
     EXPECT_EQ(n.text, L"ledger.exe could not be started: The system cannot find the file specified\n"
                       L"books.db is missing\nThe newest copy is books.db.bak of 2 Mar 2025");
+
+    // Missing, and its copies' folder does not answer: whether it was there nobody can tell, so both
+    // are said.
+    r = GoodLaunch();
+    r.copy = TCopyOutcome::MissingCopiesUnread;
+    r.copyFolder = L"\\\\srv\\share\\History";
+    r.copiesError = L"The network path was not found";
+    n = NoticeFor(r, today);
+    EXPECT_EQ(n.title, L"Quillet: books.db");
+    EXPECT_EQ(n.text, L"books.db is missing\nThe copies in \\\\srv\\share\\History cannot be read: The network "
+                      L"path was not found");
 }
 
 TEST(Notice, LongNamesAreCutToWhatTheShellTakes)

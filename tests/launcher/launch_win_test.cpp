@@ -143,9 +143,24 @@ BOOL WINAPI OfflineFreeSpace(LPCWSTR folder, PULARGE_INTEGER freeToCaller, PULAR
     return FALSE;
 }
 
+// The store's steps before the start, counted: at a place that does not answer, none may come.
+int storeCalls = 0;
+
+bool CountedCapture(TBackupInProgress& backup, const std::wstring& dataFile, int backupCount, const std::wstring& dest)
+{
+    ++storeCalls;
+    return CaptureCopy(backup, dataFile, backupCount, dest);
+}
+
+bool CountedHoldsDataFile(const std::wstring& dataFile, int backupCount, const std::wstring& dest)
+{
+    ++storeCalls;
+    return NewestCopyHoldsDataFile(dataFile, backupCount, dest);
+}
+
 // Before the program starts, a destination that does not answer costs one call: the copy counts as
 // failed with the network's reason, and nothing more is asked of that place (no walk up its folders, no
-// creation, no listing, no copy).
+// creation, no listing, no copy), nor after the start: the notice says nothing of copies it did not see.
 TEST(OfflineDestination, OneCallBeforeTheStartDecides)
 {
     wchar_t temp[MAX_PATH];
@@ -171,12 +186,15 @@ TEST(OfflineDestination, OneCallBeforeTheStartDecides)
         SCOPED_TRACE(c.what);
         offlinePlace = c.copies;
         offlineCalls = 0;
+        storeCalls = 0;
         DeleteFileW((local + L"\\Quillet\\launches.log").c_str());
         std::vector<TNotice> notices;
         RunUnattended(
             {L"/OC" + std::to_wstring(c.count), L"/BS" + root + L"\\books.db", L"/BD" + c.dest},
-            [&notices](const TNotice& n) { notices.push_back(n); }, TRoomCalls{OfflineAttributes, OfflineFreeSpace});
+            [&notices](const TNotice& n) { notices.push_back(n); },
+            TPreStartCalls{TRoomCalls{OfflineAttributes, OfflineFreeSpace}, CountedCapture, CountedHoldsDataFile});
         EXPECT_EQ(offlineCalls, 1);
+        EXPECT_EQ(storeCalls, 0);
         // The real place was never written: the launch asked nothing more of it.
         EXPECT_EQ(Names(root + L"\\share"), std::vector<std::wstring>{});
         const std::wstring why = SysErrorMessage(ERROR_BAD_NETPATH);
@@ -185,8 +203,13 @@ TEST(OfflineDestination, OneCallBeforeTheStartDecides)
         EXPECT_NE(journal.find("| no copy, not started |"), std::string::npos) << journal;
         EXPECT_NE(journal.find("| no copy: " + std::string(why.begin(), why.end()) + " |"), std::string::npos)
             << journal;
+        // The line names no target: the shell's reason as the test gets it for the same request.
+        ASSERT_FALSE(ShellExecuteFile(L"", L"", L"", SW_SHOW));
+        const std::wstring notStarted = SysErrorMessage(GetLastError());
         ASSERT_EQ(notices.size(), 1u);
-        EXPECT_NE(notices[0].text.find(L"No copy of books.db was made: " + why), std::wstring::npos);
+        EXPECT_EQ(notices[0].title, L"Quillet: The program");
+        EXPECT_EQ(notices[0].text,
+                  L"The program could not be started: " + notStarted + L"\nNo copy of books.db was made: " + why);
     }
     SetEnvironmentVariableW(L"LOCALAPPDATA", nullptr);
     RemoveTree(root);

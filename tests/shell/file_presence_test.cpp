@@ -39,7 +39,9 @@ TEST(FilePresence, ErrorRule)
 // The errors after which a place is asked nothing more: it does not answer at all.
 TEST(FilePresence, OfflineErrors)
 {
-    for (std::uint32_t error : {21u, 53u, 64u, 67u, 121u, 1231u, 1232u})
+    // Not ready, network paths and shares gone, the network busy or not answering, a drive without its
+    // medium, a device unplugged, a mapped drive whose connection is down.
+    for (std::uint32_t error : {21u, 53u, 54u, 58u, 64u, 67u, 121u, 1112u, 1167u, 1201u, 1203u, 1231u, 1232u, 2250u})
         EXPECT_TRUE(IsOfflineError(error)) << error;
     // Missing, refused or in use: the place answered.
     for (std::uint32_t error : {0u, 2u, 3u, 5u, 32u, 112u, 183u})
