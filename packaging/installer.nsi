@@ -269,6 +269,9 @@ FunctionEnd
         ${If} ${FileExists} "$INSTDIR\${NAME}"
             Rename "$INSTDIR\${NAME}" "${ASIDE}\${NAME}.new"
         ${EndIf}
+        ${If} ${FileExists} "$INSTDIR\${NAME}"
+            StrCpy $Restored 0
+        ${EndIf}
         Delete "${ASIDE}\${NAME}.absent"
     ${EndIf}
 !macroend
