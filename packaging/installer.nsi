@@ -109,6 +109,7 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
+!include "FileFunc.nsh"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -141,8 +142,30 @@ Function .onInit
     StrCpy $Moved 0
 FunctionEnd
 
+; The switch that makes the uninstaller's copy in the temporary folder remove the uninstaller of $INSTDIR
+; (given by _?=) once that one has ended, and then the folder if it is empty.
+!define REMOVE_LEFTOVER "/REMOVE-LEFTOVER"
+
 Function un.onInit
     SetShellVarContext current
+    ClearErrors
+    ${GetOptions} $CMDLINE "${REMOVE_LEFTOVER}" $0
+    ${IfNot} ${Errors}
+        ; Up to 30 s for the uninstaller that started this copy to end.
+        StrCpy $1 0
+        ${Do}
+            Delete "$INSTDIR\Uninstall.exe"
+            ${IfNot} ${FileExists} "$INSTDIR\Uninstall.exe"
+            ${OrIf} $1 > 120
+                ${Break}
+            ${EndIf}
+            IntOp $1 $1 + 1
+            Sleep 250
+        ${Loop}
+        RMDir "$INSTDIR"
+        Delete /REBOOTOK "$EXEPATH"
+        Quit
+    ${EndIf}
 FunctionEnd
 
 ; The folder of the installed Quillet, from its uninstall entry, when its program is there.
@@ -329,7 +352,7 @@ Section "Quillet"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
     ; In place (_?=): the uninstaller does not hand over to a copy of itself in the temporary folder and
     ; end at once with 0, so that its exit code (EXIT_IN_USE when Quillet runs) is the one its caller
-    ; sees. It then moves itself out of the folder (see the uninstall section).
+    ; sees. A copy of it removes it once it has ended (see the uninstall section).
     WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S _?=$INSTDIR'
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
@@ -364,12 +387,13 @@ Section "Uninstall"
     Delete "$INSTDIR\LICENSE.txt"
     Delete "$INSTDIR\CHANGELOG.txt"
     ${If} $EXEDIR == $INSTDIR
-        ; Run in place (_?=): a running program cannot be deleted, but it can be renamed, so it goes into
-        ; the temporary folder (the same drive as the user's AppData), which the system cleans up.
+        ; Run in place (_?=), this program holds its own file: a copy of it in the temporary folder
+        ; removes it, and then the folder, once this one has ended.
         GetTempFileName $0
         Delete $0
-        Rename "$INSTDIR\Uninstall.exe" $0
-        Delete /REBOOTOK $0
+        StrCpy $0 "$0.exe"
+        CopyFiles /SILENT "$INSTDIR\Uninstall.exe" $0
+        Exec '"$0" /S ${REMOVE_LEFTOVER} _?=$INSTDIR'
     ${Else}
         Delete "$INSTDIR\Uninstall.exe"
     ${EndIf}
