@@ -70,6 +70,13 @@ changes nothing."
 wait until a Quillet notice, if one shows, has gone), then click Retry.$\r$\n$\r$\nCancel stops the \
 uninstall and removes nothing."
 !define RESTORE_FAILED_TEXT "Setup could not finish; the previous version is back in place."
+!define RESTORE_INCOMPLETE_TEXT "Setup could not finish, and it could not put every file of the previous \
+version back: $INSTDIR may hold files of both versions (the old ones that could not go back are in \
+${ASIDE}).$\r$\n$\r$\nClose Quillet and run this setup again."
+!define ASIDE_IN_USE_TEXT "A Quillet started during an earlier update still runs from ${ASIDE}.$\r$\n$\r$\n\
+Close it and run this setup again. Nothing was changed."
+!define UNINSTALL_GRABBED_TEXT "Quillet was started from $INSTDIR just now, so nothing was removed.$\r$\n\
+$\r$\nClose it and uninstall again."
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -96,12 +103,13 @@ VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 
 !ifdef SIGN
-!uninstfinalize '${SIGN} "%1"' = 0
-!finalize '${SIGN} "%1"' = 0
+!uninstfinalize '"${SIGN}" "%1"' = 0
+!finalize '"${SIGN}" "%1"' = 0
 !endif
 
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
+!include "FileFunc.nsh"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -112,6 +120,9 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
 
 !insertmacro MUI_PAGE_WELCOME
+; An update goes over the installed version, without the choice of another folder (which would leave the
+; shortcuts made with the editor pointing at the old one).
+!define MUI_PAGE_CUSTOMFUNCTION_PRE SkipDirectoryOnUpdate
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -123,22 +134,56 @@ uninstalled they stop starting their programs until Quillet is installed again."
 !insertmacro MUI_LANGUAGE "English"
 
 Var Moved
+; 1 while every old file that went aside has come back.
+Var Restored
 
 Function .onInit
     SetShellVarContext current
     StrCpy $Moved 0
 FunctionEnd
 
+; The switch that makes the uninstaller's copy in the temporary folder remove the uninstaller of $INSTDIR
+; (given by _?=) once that one has ended, and then the folder if it is empty.
+!define REMOVE_LEFTOVER "/REMOVE-LEFTOVER"
+
 Function un.onInit
     SetShellVarContext current
+    ClearErrors
+    ${GetOptions} $CMDLINE "${REMOVE_LEFTOVER}" $0
+    ${IfNot} ${Errors}
+        ; Up to 30 s for the uninstaller that started this copy to end.
+        StrCpy $1 0
+        ${Do}
+            Delete "$INSTDIR\Uninstall.exe"
+            ${IfNot} ${FileExists} "$INSTDIR\Uninstall.exe"
+            ${OrIf} $1 > 120
+                ${Break}
+            ${EndIf}
+            IntOp $1 $1 + 1
+            Sleep 250
+        ${Loop}
+        RMDir "$INSTDIR"
+        Delete /REBOOTOK "$EXEPATH"
+        Quit
+    ${EndIf}
 FunctionEnd
 
-; Sets $0 to 1 while a running Quillet holds $INSTDIR\quillet.exe, else 0. A running program cannot be
-; opened for writing: the open fails with a sharing violation (32) or a lock violation (33). Any other
-; failure (no such file) means that no Quillet of this folder runs.
+; The folder of the installed Quillet, from its uninstall entry, when its program is there.
+Function SkipDirectoryOnUpdate
+    ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $0 != ""
+    ${AndIf} ${FileExists} "$0\quillet.exe"
+        StrCpy $INSTDIR $0
+        Abort
+    ${EndIf}
+FunctionEnd
+
+; Sets $0 to 1 while a running program holds the file $5, else 0. A running program cannot be opened for
+; writing: the open fails with a sharing violation (32) or a lock violation (33). Any other failure (no
+; such file) means that nothing runs from it.
 !macro QuilletRunning UN
-Function ${UN}QuilletRunning
-    System::Call 'kernel32::CreateFileW(w "$INSTDIR\quillet.exe", i 0x40000000, i 0, p 0, i 3, i 0x80, p 0) p.r1 ?e'
+Function ${UN}ProgramRunning
+    System::Call 'kernel32::CreateFileW(w r5, i 0x40000000, i 0, p 0, i 3, i 0x80, p 0) p.r1 ?e'
     Pop $2
     StrCpy $0 0
     ${If} $1 P<> -1
@@ -147,6 +192,23 @@ Function ${UN}QuilletRunning
     ${OrIf} $2 = 33
         StrCpy $0 1
     ${EndIf}
+FunctionEnd
+
+; Sets $0 to 1 while a Quillet of $INSTDIR runs: its program, or an old one that a launch started during
+; an update still runs from where the update had moved it.
+Function ${UN}QuilletRunning
+    Push $5
+    StrCpy $5 "$INSTDIR\quillet.exe"
+    Call ${UN}ProgramRunning
+    ${If} $0 = 0
+        StrCpy $5 "${ASIDE}\quillet.exe"
+        Call ${UN}ProgramRunning
+    ${EndIf}
+    ${If} $0 = 0
+        StrCpy $5 "${ASIDE}\quillet.exe.new"
+        Call ${UN}ProgramRunning
+    ${EndIf}
+    Pop $5
 FunctionEnd
 
 ; Returns once no Quillet of $INSTDIR runs. Silent: waits up to 15 s, then ends the run with exit code
@@ -192,7 +254,8 @@ FunctionEnd
 !insertmacro QuilletRunning "un."
 
 ; The old files go aside one by one; a file that cannot be moved stops the setup, whose failure handler
-; puts back those already moved.
+; puts back those already moved. A file that was not there is noted as new (NAME.absent aside), so that
+; only it, and files whose old copy is aside, are taken away again.
 !macro MoveAside NAME
     ${If} ${FileExists} "$INSTDIR\${NAME}"
         ClearErrors
@@ -200,22 +263,52 @@ FunctionEnd
         ${If} ${Errors}
             Abort
         ${EndIf}
+    ${Else}
+        ClearErrors
+        FileOpen $0 "${ASIDE}\${NAME}.absent" w
+        ${If} ${Errors}
+            Abort
+        ${EndIf}
+        FileClose $0
     ${EndIf}
 !macroend
 
-; A new file goes; the old one, when there was one, comes back.
+; The new file goes and the old one comes back. A new program that a launch has started cannot be
+; deleted, but it can be renamed: it goes aside as NAME.new. A file that never went aside (its move
+; failed, or the setup stopped before it) stays as it is.
 !macro PutBack NAME
-    Delete "$INSTDIR\${NAME}"
     ${If} ${FileExists} "${ASIDE}\${NAME}"
+        Delete "$INSTDIR\${NAME}"
+        ${If} ${FileExists} "$INSTDIR\${NAME}"
+            Rename "$INSTDIR\${NAME}" "${ASIDE}\${NAME}.new"
+        ${EndIf}
+        ClearErrors
         Rename "${ASIDE}\${NAME}" "$INSTDIR\${NAME}"
+        ${If} ${Errors}
+            StrCpy $Restored 0
+        ${EndIf}
+    ${ElseIf} ${FileExists} "${ASIDE}\${NAME}.absent"
+        Delete "$INSTDIR\${NAME}"
+        ${If} ${FileExists} "$INSTDIR\${NAME}"
+            Rename "$INSTDIR\${NAME}" "${ASIDE}\${NAME}.new"
+        ${EndIf}
+        ${If} ${FileExists} "$INSTDIR\${NAME}"
+            StrCpy $Restored 0
+        ${EndIf}
+        Delete "${ASIDE}\${NAME}.absent"
     ${EndIf}
 !macroend
 
 Function .onInstFailed
     ${If} $Moved = 1
+        StrCpy $Restored 1
         !insertmacro ForEachInstalledFile PutBack
         RMDir "${ASIDE}"
-        MessageBox MB_OK|MB_ICONSTOP "${RESTORE_FAILED_TEXT}" /SD IDOK
+        ${If} $Restored = 1
+            MessageBox MB_OK|MB_ICONSTOP "${RESTORE_FAILED_TEXT}" /SD IDOK
+        ${Else}
+            MessageBox MB_OK|MB_ICONSTOP "${RESTORE_INCOMPLETE_TEXT}" /SD IDOK
+        ${EndIf}
     ${EndIf}
 FunctionEnd
 
@@ -226,6 +319,8 @@ Section "Quillet"
     ; Leftovers of an earlier update that could not remove them (a launch still ran from there).
     RMDir /r "${ASIDE}"
     ${If} ${FileExists} "${ASIDE}\*.*"
+        MessageBox MB_OK|MB_ICONSTOP "${ASIDE_IN_USE_TEXT}" /SD IDOK
+        SetErrorLevel ${EXIT_IN_USE}
         Abort
     ${EndIf}
     StrCpy $Moved 1
@@ -255,7 +350,10 @@ Section "Quillet"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\quillet.exe,0"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
-    WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+    ; In place (_?=): the uninstaller does not hand over to a copy of itself in the temporary folder and
+    ; end at once with 0, so that its exit code (EXIT_IN_USE when Quillet runs) is the one its caller
+    ; sees. A copy of it removes it once it has ended (see the uninstall section).
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S _?=$INSTDIR'
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
     ; Settings > Apps shows this size (in KiB).
@@ -278,6 +376,7 @@ Section "Uninstall"
     ClearErrors
     Delete "$INSTDIR\quillet.exe"
     ${If} ${Errors}
+        MessageBox MB_OK|MB_ICONSTOP "${UNINSTALL_GRABBED_TEXT}" /SD IDOK
         SetErrorLevel ${EXIT_IN_USE}
         Abort
     ${EndIf}
@@ -287,7 +386,17 @@ Section "Uninstall"
     ; The licence and the change log.
     Delete "$INSTDIR\LICENSE.txt"
     Delete "$INSTDIR\CHANGELOG.txt"
-    Delete "$INSTDIR\Uninstall.exe"
+    ${If} $EXEDIR == $INSTDIR
+        ; Run in place (_?=), this program holds its own file: a copy of it in the temporary folder
+        ; removes it, and then the folder, once this one has ended.
+        GetTempFileName $0
+        Delete $0
+        StrCpy $0 "$0.exe"
+        CopyFiles /SILENT "$INSTDIR\Uninstall.exe" $0
+        Exec '"$0" /S ${REMOVE_LEFTOVER} _?=$INSTDIR'
+    ${Else}
+        Delete "$INSTDIR\Uninstall.exe"
+    ${EndIf}
     RMDir /r "${ASIDE}"
     RMDir "$INSTDIR"
     DeleteRegKey HKCU "${UNINSTALL_KEY}"

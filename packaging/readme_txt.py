@@ -3,8 +3,9 @@
 
 Everything up to the developers' section and the sections after it (the licence) are kept; tables
 become one short paragraph a row, pictures and links to them go, links keep their text, code blocks
-are indented by four spaces and kept whole, and the rest is wrapped at 100 characters, a word longer
-than that (a path, a command) on a line of its own. The text is written as UTF-8 with a byte-order
+are indented by four spaces (a code line too long for that wrapped at its blanks, its further lines
+indented by eight), and the rest is wrapped at 100 characters, a word longer than that (a path, a
+command) on a line of its own. The text is written as UTF-8 with a byte-order
 mark (so that every Notepad reads it as such) and CR LF line ends.
 """
 import re
@@ -99,7 +100,14 @@ def convert(markdown):
             j = i + 1
             code = []
             while j < len(lines) and not lines[j].startswith('```'):
-                code.append('    ' + lines[j] if lines[j].strip() else '')
+                if not lines[j].strip():
+                    code.append('')
+                elif len(lines[j]) + 4 <= WIDTH:
+                    code.append('    ' + lines[j])
+                else:
+                    code.extend(textwrap.wrap(lines[j], width=WIDTH, initial_indent='    ',
+                                              subsequent_indent='        ', break_long_words=False,
+                                              break_on_hyphens=False))
                 j += 1
             blocks.append(code)
             i = j + 1

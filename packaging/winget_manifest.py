@@ -6,6 +6,7 @@ locale's manifest. Written as plain YAML by hand, so that making it needs no YAM
 """
 import hashlib
 import os
+import re
 import sys
 
 IDENTIFIER = 'Quillet.Quillet'
@@ -15,6 +16,17 @@ LOCALE = 'en-US'
 PRODUCT_CODE = 'Quillet'
 # The installer's exit code when Quillet was running from the folder and stayed open.
 EXIT_IN_USE = 3
+
+
+def copyright_line():
+    """The licence's copyright line ("Copyright (c) 2026 The Quillet developers"), so that its years are
+    the licence's own."""
+    licence = os.path.join(os.path.dirname(os.path.realpath(__file__)), '..', 'LICENSE')
+    with open(licence, encoding='utf-8') as f:
+        for line in f:
+            if re.match(r'Copyright \(c\) \d{4}', line):
+                return line.strip()
+    sys.exit('winget_manifest.py: LICENSE has no copyright line')
 
 
 def sha256(path):
@@ -78,7 +90,7 @@ def main():
           'Publisher: The Quillet developers\n'
           'PackageName: Quillet\n'
           'License: MIT\n'
-          'Copyright: Copyright (c) 2026 The Quillet developers\n'
+          'Copyright: %s\n' % quoted(copyright_line()) +
           'ShortDescription: Makes a safety copy of a data file every time you start the program that uses it.\n'
           'Description: Quillet sits in an ordinary Windows shortcut. Each start through it copies the data file\n'
           '  into numbered copies (or one .bak) and then starts the program; its editor makes such shortcuts\n'
