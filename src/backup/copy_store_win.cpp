@@ -1,6 +1,7 @@
 #include "backup/copy_store.h"
 
 #include "backup/backup_plan.h"
+#include "backup/fingerprint_win.h"
 #include "backup/staged_file.h"
 #include "shell/file_exists.h"
 #include "shell/long_path_win.h"
@@ -104,8 +105,8 @@ std::optional<TCopyEntry> FileFacts(const std::wstring& path)
 class TReadHandle {
 public:
     explicit TReadHandle(const std::wstring& path)
-        : h_(CreateFileW(FileCallPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr))
+        : h_(CreateFileW(FileCallPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr))
     {
     }
     ~TReadHandle()
@@ -129,6 +130,8 @@ enum class TSameness { Same, Different, Cancelled };
 TSameness CompareBytes(const std::wstring& a, const std::wstring& b, std::uint64_t size, LPPROGRESS_ROUTINE progress,
                        void* progressData)
 {
+    NoteContentRead(a);
+    NoteContentRead(b);
     TReadHandle fa(a), fb(b);
     if (!fa.Valid() || !fb.Valid())
         return TSameness::Different;
@@ -156,13 +159,26 @@ TSameness CompareBytes(const std::wstring& a, const std::wstring& b, std::uint64
 }
 
 // Whether the data file still holds the state of a stored copy: the same size, about the same time
-// (then proven byte for byte).
+// (then proven by the copy's fingerprint, or byte for byte; provenByBytes tells which).
 TSameness SameState(const std::wstring& absData, const std::wstring& folder, const TCopyEntry& copy,
-                    LPPROGRESS_ROUTINE progress, void* progressData)
+                    LPPROGRESS_ROUTINE progress, void* progressData, const std::wstring& printsFile = {},
+                    bool* provenByBytes = nullptr)
 {
     const auto data = FileFacts(absData);
     if (!data || copy.size != data->size || !NearlySameTime(copy.lastWrite, data->lastWrite))
         return TSameness::Different;
+    switch (TFingerprintFile(printsFile).Judge(absData, data->size, folder + copy.name, progress, progressData)) {
+    case TPrintVerdict::Same:
+        return TSameness::Same;
+    case TPrintVerdict::Different:
+        return TSameness::Different;
+    case TPrintVerdict::Cancelled:
+        return TSameness::Cancelled;
+    case TPrintVerdict::Unknown:
+        break;
+    }
+    if (provenByBytes)
+        *provenByBytes = true;
     return CompareBytes(absData, folder + copy.name, data->size, progress, progressData);
 }
 
@@ -198,6 +214,7 @@ bool TCopyStore::Capture(LPPROGRESS_ROUTINE progress, void* progressData)
     copyPath_.clear();
     unchanged_ = false;
     number_ = 0;
+    printDue_.clear();
     if (!IsFile(dataFile_)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return false;
@@ -227,8 +244,11 @@ bool TCopyStore::Capture(LPPROGRESS_ROUTINE progress, void* progressData)
     // A data file that still holds its newest copy's bytes makes no copy: eight starts without a
     // change must not push eight older states out of the history.
     if (newest) {
-        switch (SameState(absData_, absFolder_, *newest, progress, progressData)) {
+        bool provenByBytes = false;
+        switch (SameState(absData_, absFolder_, *newest, progress, progressData, printsFile_, &provenByBytes)) {
         case TSameness::Same:
+            if (provenByBytes)
+                printDue_ = absFolder_ + newest->name;
             unchanged_ = true;
             copyPath_ = Numbered() ? HistoryFolder(dataFile_, dest_) + newest->name : copyPath_;
             SetLastError(ERROR_SUCCESS);
@@ -279,9 +299,11 @@ bool TCopyStore::Finish()
     }
     if (!Numbered()) {
         const bool inPlace = staged_->Commit();
+        const std::wstring placed = staged_->TargetPath();
         staged_.reset();
         if (!inPlace)
             return false;
+        printDue_ = placed;
         SetLastError(ERROR_SUCCESS);
         return true;
     }
@@ -297,7 +319,8 @@ bool TCopyStore::Finish()
             SetLastError(error);
             return false;
         }
-        const auto next = number_ == INT32_MAX ? std::nullopt : NextCopyNumber(CopiesIn(absFolder_, absData_), number_ + 1);
+        const auto next =
+            number_ == INT32_MAX ? std::nullopt : NextCopyNumber(CopiesIn(absFolder_, absData_), number_ + 1);
         if (!next) {
             staged_.reset();
             SetLastError(ERROR_ARITHMETIC_OVERFLOW);
@@ -307,6 +330,7 @@ bool TCopyStore::Finish()
         copyPath_ = NumberedCopyPath(HistoryFolder(dataFile_, dest_), dataFile_, number_);
     }
     staged_.reset();
+    printDue_ = NumberedCopyPath(absFolder_, absData_, number_);
     Rotate();
     // The result is the copy's; the deletion must not leave its error code behind.
     SetLastError(ERROR_SUCCESS);
@@ -335,17 +359,27 @@ bool TCopyStore::HoldsDataFile() const
     if (!Numbered()) {
         const std::wstring bak = AbsolutePath(SimpleCopyPath(dataFile_, dest_));
         const auto facts = FileFacts(bak);
-        return facts && SameState(absData, ExtractFilePath(bak), *facts, nullptr, nullptr) == TSameness::Same;
+        return facts &&
+               SameState(absData, ExtractFilePath(bak), *facts, nullptr, nullptr, printsFile_) == TSameness::Same;
     }
     const std::wstring folder = WithFinalBackslash(AbsolutePath(HistoryFolder(dataFile_, dest_)));
     const std::vector<TCopyEntry> copies = CopiesIn(folder, absData);
-    return !copies.empty() && SameState(absData, folder, copies.front(), nullptr, nullptr) == TSameness::Same;
+    return !copies.empty() &&
+           SameState(absData, folder, copies.front(), nullptr, nullptr, printsFile_) == TSameness::Same;
+}
+
+void TCopyStore::KeepFingerprint(LPPROGRESS_ROUTINE progress, void* progressData)
+{
+    if (!printDue_.empty())
+        TFingerprintFile(printsFile_).Record(printDue_, progress, progressData);
+    printDue_.clear();
 }
 
 TBackupOutcome TCopyStore::Backup(LPPROGRESS_ROUTINE progress, void* progressData)
 {
     if (!Capture(progress, progressData) || !Finish())
         return TBackupOutcome::Failed;
+    KeepFingerprint(progress, progressData);
     return unchanged_ ? TBackupOutcome::Unchanged : TBackupOutcome::Written;
 }
 

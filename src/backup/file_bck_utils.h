@@ -18,8 +18,7 @@ bool SimpleBackup(const std::wstring& dataFile, std::wstring& copyPath, const st
                   LPPROGRESS_ROUTINE progress = nullptr, void* progressData = nullptr);
 // With list: adds the stored copies to it (newest first, together at the top) and touches no file.
 bool BackupFileEx(const std::wstring& dataFile, std::wstring& copyPath, int backupCount, const std::wstring& dest,
-                  std::vector<std::wstring>* list, LPPROGRESS_ROUTINE progress = nullptr,
-                  void* progressData = nullptr);
+                  std::vector<std::wstring>* list, LPPROGRESS_ROUTINE progress = nullptr, void* progressData = nullptr);
 bool BackupFile(const std::wstring& dataFile, int backupCount, const std::wstring& dest);
 void ListBackups(const std::wstring& dataFile, std::vector<std::wstring>& list, const std::wstring& dest,
                  int backupCount);
@@ -33,6 +32,8 @@ public:
     TBackupInProgress(const TBackupInProgress&) = delete;
     TBackupInProgress& operator=(const TBackupInProgress&) = delete;
 
+    // Fingerprints of copies in this file for the backups captured from now on (TCopyStore's).
+    void KeepFingerprintsIn(std::wstring printsFile) { printsFile_ = std::move(printsFile); }
     // False, with the failing step's last error, when the copy could not be captured. True also when
     // the data file is unchanged since its newest copy; Finish then does nothing.
     bool Capture(const std::wstring& dataFile, int backupCount, const std::wstring& dest,
@@ -40,12 +41,15 @@ public:
     // False, with the failing step's last error, when the copy did not go in place; nothing is
     // rotated out then.
     bool Finish();
+    // Keeps the fingerprint of the copy put in place or proven equal, when one is due (TCopyStore's).
+    void KeepFingerprint();
     bool Unchanged() const { return store_ && store_->Unchanged(); }
     // The copy written, tried or found unchanged; empty when no copy was tried.
     const std::wstring& CopyPath() const;
 
 private:
     std::unique_ptr<TCopyStore> store_;
+    std::wstring printsFile_;
 };
 
-}  // namespace quillet
+} // namespace quillet

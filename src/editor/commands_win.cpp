@@ -2,6 +2,7 @@
 
 #include "backup/backup_plan.h"
 #include "backup/copy_store.h"
+#include "backup/fingerprint_win.h"
 #include "backup/restore_file.h"
 #include "backup/staged_file.h"
 #include "editor/link_paths.h"
@@ -38,6 +39,8 @@ void BackupNowCommand(const TEditorFields& fields, TCommandUser& user)
             count <= 0 ? SimpleCopyPath(source, fields.dest) : HistoryFolder(source, fields.dest);
         const auto progress = user.StartProgress(kProgressBackupTitle, ProgressFromLine(source), ProgressToLine(where));
         TCopyStore store(source, fields.dest, count);
+        // The copy's fingerprint is kept within the same command and its progress.
+        store.KeepFingerprintsIn(FingerprintFilePath());
         outcome = store.Backup(&TCopySteps::Routine, progress.get());
         error = GetLastError();
         copyPath = store.CopyPath();

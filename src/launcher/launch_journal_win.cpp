@@ -80,16 +80,8 @@ void Trim(const std::wstring& path, std::size_t limit)
 
 std::wstring JournalPath()
 {
-    // The variable first, as the journal's place is written for users; the shell's folder when unset.
-    std::wstring base(MAX_PATH, L'\0');
-    const DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", base.data(), static_cast<DWORD>(base.size()));
-    if (n > 0 && n < base.size()) {
-        base.resize(n);
-        base = WithFinalBackslash(base);
-    } else {
-        base = GetSpecialFolderPath(CSIDL_LOCAL_APPDATA);
-    }
-    return base.empty() ? base : base + L"Quillet\\launches.log";
+    const std::wstring folder = LocalDataFolder();
+    return folder.empty() ? folder : folder + L"launches.log";
 }
 
 bool AppendToJournal(const std::wstring& path, const std::string& line, std::size_t limit)

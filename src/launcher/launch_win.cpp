@@ -3,6 +3,7 @@
 #include "backup/backup_plan.h"
 #include "backup/copy_store.h"
 #include "backup/file_bck_utils.h"
+#include "backup/fingerprint_win.h"
 #include "backup/free_space.h"
 #include "backup/free_space_win.h"
 #include "backup/staged_file.h"
@@ -108,7 +109,9 @@ void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& not
         // The copy is captured whole under its temporary name before the folder changes, so relative
         // data and destination paths are taken from the folder the process was started in; from
         // then on the backup holds absolute paths.
+        const std::wstring printsFile = FingerprintFilePath();
         TBackupInProgress backup;
+        backup.KeepFingerprintsIn(printsFile);
         bool captured = false;
         if (!IsFile(launch.BackupSource)) {
             report.copy = TCopyOutcome::NoDataFile;
@@ -116,9 +119,9 @@ void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& not
                                 ReceivingFolder(launch.BackupSource, launch.BackupCount, launch.BackupDest))) {
             // No copy at all, so that no old one is rotated out either; none is due when the newest
             // copy already holds this state.
-            report.copy = TCopyStore(launch.BackupSource, launch.BackupDest, launch.BackupCount).HoldsDataFile()
-                              ? TCopyOutcome::Unchanged
-                              : TCopyOutcome::NotEnoughSpace;
+            TCopyStore store(launch.BackupSource, launch.BackupDest, launch.BackupCount);
+            store.KeepFingerprintsIn(printsFile);
+            report.copy = store.HoldsDataFile() ? TCopyOutcome::Unchanged : TCopyOutcome::NotEnoughSpace;
         } else {
             captured = backup.Capture(launch.BackupSource, launch.BackupCount, launch.BackupDest);
             if (!captured) {
@@ -176,6 +179,10 @@ void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& not
             // Listed after the start: a history folder that does not answer never holds the program back.
             report.newestCopy = NewestCopy(report.dataFile, launch.BackupCount, absDest);
         }
+
+        // The copy's fingerprint is hashed only now, with the program running: the next start of an
+        // unchanged data file then reads the data file alone.
+        backup.KeepFingerprint();
 
         // The journal and the notice come after the start: neither ever holds the program back.
         AppendToJournal(JournalPath(), FormatJournalLine(report), kJournalLimit);

@@ -62,6 +62,20 @@ std::wstring GetAppDataPath()
     return GetSpecialFolderPath(CSIDL_APPDATA);
 }
 
+std::wstring LocalDataFolder()
+{
+    std::wstring base(MAX_PATH, L'\0');
+    const DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", base.data(), static_cast<DWORD>(base.size()));
+    if (n > 0 && n < base.size()) {
+        base.resize(n);
+        if (base.back() != L'\\')
+            base += L'\\';
+    } else {
+        base = GetSpecialFolderPath(CSIDL_LOCAL_APPDATA);
+    }
+    return base.empty() ? base : base + L"Quillet\\";
+}
+
 namespace {
 
 // A buffer from the shell's allocator, handed back to it on every path.
