@@ -105,8 +105,8 @@ std::optional<TCopyEntry> FileFacts(const std::wstring& path)
 class TReadHandle {
 public:
     explicit TReadHandle(const std::wstring& path)
-        : h_(CreateFileW(FileCallPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr))
+        : h_(CreateFileW(FileCallPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr))
     {
     }
     ~TReadHandle()
@@ -319,8 +319,7 @@ bool TCopyStore::Finish()
             SetLastError(error);
             return false;
         }
-        const auto next =
-            number_ == INT32_MAX ? std::nullopt : NextCopyNumber(CopiesIn(absFolder_, absData_), number_ + 1);
+        const auto next = number_ == INT32_MAX ? std::nullopt : NextCopyNumber(CopiesIn(absFolder_, absData_), number_ + 1);
         if (!next) {
             staged_.reset();
             SetLastError(ERROR_ARITHMETIC_OVERFLOW);

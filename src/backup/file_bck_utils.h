@@ -18,7 +18,8 @@ bool SimpleBackup(const std::wstring& dataFile, std::wstring& copyPath, const st
                   LPPROGRESS_ROUTINE progress = nullptr, void* progressData = nullptr);
 // With list: adds the stored copies to it (newest first, together at the top) and touches no file.
 bool BackupFileEx(const std::wstring& dataFile, std::wstring& copyPath, int backupCount, const std::wstring& dest,
-                  std::vector<std::wstring>* list, LPPROGRESS_ROUTINE progress = nullptr, void* progressData = nullptr);
+                  std::vector<std::wstring>* list, LPPROGRESS_ROUTINE progress = nullptr,
+                  void* progressData = nullptr);
 bool BackupFile(const std::wstring& dataFile, int backupCount, const std::wstring& dest);
 void ListBackups(const std::wstring& dataFile, std::vector<std::wstring>& list, const std::wstring& dest,
                  int backupCount);
@@ -52,4 +53,4 @@ private:
     std::wstring printsFile_;
 };
 
-} // namespace quillet
+}  // namespace quillet

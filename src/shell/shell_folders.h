@@ -27,4 +27,4 @@ bool BrowseForFolderEx(HWND owner, const std::wstring& title, const std::wstring
 bool BrowseForFolder(const std::wstring& title, const std::wstring& initialFolder, std::wstring& folder, POINT origin);
 int CALLBACK BrowseCallbackProc(HWND wnd, UINT msg, LPARAM lParam, LPARAM data);
 
-} // namespace quillet
+}  // namespace quillet
