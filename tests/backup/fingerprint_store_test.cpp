@@ -151,12 +151,12 @@ TEST_F(FingerprintStore, ACopyThatIsNoLongerTheFileHashedFallsBackToTheBytes)
         ASSERT_EQ(Backup(3), TBackupOutcome::Written);
         ASSERT_EQ(Kept().size(), 1u);
         c.replace(copy, root_);
-        ASSERT_NE(ReadAll(copy), ReadAll(data_));
+        ASSERT_TRUE(ReadAll(copy) != ReadAll(data_));
 
         // The fingerprint still names the data file's bytes; the copy does not hold them any more.
         EXPECT_EQ(Backup(3), TBackupOutcome::Written);
         EXPECT_EQ(reads_.size() >= 2 ? reads_[1] : L"", L"books.db.~1~") << "the copy was not compared";
-        EXPECT_EQ(ReadAll(history_ + L"\\books.db.~2~"), ReadAll(data_));
+        EXPECT_TRUE(ReadAll(history_ + L"\\books.db.~2~") == ReadAll(data_)) << "the new copy holds other bytes";
     }
 }
 
@@ -171,7 +171,7 @@ TEST_F(FingerprintStore, ADataFileChangedWithItsTimeKeptGetsItsCopy)
         RewriteKeepingTime(data_, 'z');
 
         EXPECT_EQ(Backup(3, withPrints), TBackupOutcome::Written);
-        EXPECT_EQ(ReadAll(history_ + L"\\books.db.~2~"), ReadAll(data_));
+        EXPECT_TRUE(ReadAll(history_ + L"\\books.db.~2~") == ReadAll(data_)) << "the new copy holds other bytes";
         // With the fingerprint the data file's hash alone tells the difference.
         if (withPrints)
             EXPECT_EQ(reads_.front(), L"books.db");
