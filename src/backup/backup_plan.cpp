@@ -56,6 +56,18 @@ std::wstring HistorySearchPattern(const std::wstring& historyFolder, const std::
     return historyFolder + ExtractFileName(dataFile) + L".*";
 }
 
+bool NearlySameTime(std::uint64_t a, std::uint64_t b)
+{
+    constexpr std::uint64_t kTwoSeconds = 20'000'000;               // in 100-ns ticks
+    constexpr std::uint64_t kQuarterHour = 15ull * 60 * 10'000'000; // the smallest shift of local time
+    constexpr std::uint64_t kDay = 96 * kQuarterHour;
+    const std::uint64_t apart = a > b ? a - b : b - a;
+    if (apart > kDay + kTwoSeconds)
+        return false;
+    const std::uint64_t off = apart % kQuarterHour;
+    return off <= kTwoSeconds || kQuarterHour - off <= kTwoSeconds;
+}
+
 std::vector<TCopyEntry> NumberedCopies(std::vector<TCopyEntry> found, std::wstring_view dataFileName)
 {
     std::vector<TCopyEntry> copies;

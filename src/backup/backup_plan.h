@@ -32,6 +32,12 @@ struct TCopyEntry {
     std::uint64_t lastWrite = 0; // 100-ns ticks since 1601, UTC
 };
 
+// Whether two last-write times (100-ns ticks) may belong to one state, so that the bytes decide: within
+// 2 s (FAT keeps times in 2-second steps, exFAT in 10 ms steps), or apart by a whole multiple of 15
+// minutes up to 24 hours, within 2 s (FAT keeps local time: a copy on a stick reads off by the shift
+// of daylight saving or of a time zone, which moves by whole hours, half hours and 45 minutes).
+bool NearlySameTime(std::uint64_t a, std::uint64_t b);
+
 // The numbered copies of the data file among the entries found, their numbers filled in, the newest
 // (highest number) first. Everything that is no copy is left out.
 std::vector<TCopyEntry> NumberedCopies(std::vector<TCopyEntry> found, std::wstring_view dataFileName);

@@ -14,12 +14,14 @@ namespace quillet {
 
 class TStagedFile;
 
-// Creates a folder with every missing parent. Relative paths are taken from the current folder.
+// Creates a folder with every missing parent. Relative paths are taken from the current folder. A place
+// that does not answer (a network or device error, see IsOfflineError) is asked once: false at once,
+// with that error as the last error.
 bool ForceFolders(std::wstring folder);
 
 // One stored copy as the listing found it.
 struct TStoredCopy {
-    std::wstring path;       // named from the store's data file and destination, as the caller gave them
+    std::wstring path;       // named from the store's data file and destination in their full form
     std::int32_t number = 0; // 0 for the simple copy
     std::uint64_t size = 0;
     FILETIME lastWrite{}; // UTC
@@ -32,18 +34,21 @@ enum class TBackupOutcome {
 };
 
 // One backup is Capture then Finish, so that the unattended launch can hand the program to the shell
-// in between. Capture makes every path absolute, so the current folder may change between the steps.
-// A capture that is never finished removes its temporary file.
+// in between. A capture that is never finished removes its temporary file.
 class TCopyStore {
 public:
-    // backupCount 0 or less: the simple copy; 1 or more: numbered copies, rotated at that count.
+    // backupCount 0 or less: the simple copy; 1 or more: numbered copies, rotated at that count. The data
+    // file and the destination are taken once in their full form (relative ones from the current folder
+    // now, "/" as "\\", a final blank or dot dropped), and every name the store makes or reports comes
+    // from that form: the current folder may change afterwards.
     TCopyStore(std::wstring dataFile, std::wstring dest, int backupCount);
     ~TCopyStore();
     TCopyStore(const TCopyStore&) = delete;
     TCopyStore& operator=(const TCopyStore&) = delete;
 
     // The stored copies, newest first: the numbered copies by number, or the simple copy. Only exact
-    // copy names count. Touches no file; a missing data file lists nothing.
+    // copy names count. Touches no file. The copies are found by the data file's name alone, so those
+    // of a data file that is gone are listed too.
     std::vector<TStoredCopy> List() const;
 
     // Copies the data file whole under a temporary name in the receiving folder, unless the newest
@@ -54,8 +59,10 @@ public:
     bool Capture(LPPROGRESS_ROUTINE progress = nullptr, void* progressData = nullptr);
     // Flushes the captured copy and puts it in place under a name that does not exist yet (the next
     // free number when another launch took its number meanwhile; the simple copy replaces the .bak),
-    // and only then rotates, counting the copies really there. False, with the failing step's last
-    // error, when the copy did not go in place; nothing is rotated out then. Unchanged: true at once.
+    // and only then rotates, counting the copies really there. When the copy that took the number
+    // holds the same bytes as this capture (a double click), the capture is dropped, nothing is
+    // rotated and the backup counts as unchanged. False, with the failing step's last error, when the
+    // copy did not go in place; nothing is rotated out then. Unchanged: true at once.
     bool Finish();
     // Capture and Finish.
     TBackupOutcome Backup(LPPROGRESS_ROUTINE progress = nullptr, void* progressData = nullptr);
@@ -74,11 +81,14 @@ public:
     // creating a folder or writing anything: a launch that finds no room for a copy asks this first.
     bool HoldsDataFile() const;
 
-    // After Capture: the data file equals the newest copy, and CopyPath names that copy.
+    // After Capture (or a Finish that found its state placed by another launch): the data file equals
+    // the newest copy, and CopyPath names that copy.
     bool Unchanged() const { return unchanged_; }
-    // The copy written, tried or found unchanged, named from the caller's data file and destination;
-    // empty when no copy was tried.
+    // The copy written, tried or found unchanged, in the full form; empty when no copy was tried.
     const std::wstring& CopyPath() const { return copyPath_; }
+    // The data file and the destination in their full form (the destination empty when none was given).
+    const std::wstring& DataFile() const { return dataFile_; }
+    const std::wstring& Dest() const { return dest_; }
 
 private:
     bool Numbered() const { return backupCount_ > 0; }
@@ -86,7 +96,7 @@ private:
 
     std::wstring dataFile_, dest_;
     int backupCount_;
-    std::wstring absData_, absFolder_; // fixed by Capture
+    std::wstring absFolder_; // the receiving folder, with a final backslash; fixed by Capture
     std::unique_ptr<TStagedFile> staged_;
     std::int32_t number_ = 0;
     bool unchanged_ = false;

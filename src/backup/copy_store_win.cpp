@@ -4,6 +4,7 @@
 #include "backup/fingerprint_win.h"
 #include "backup/staged_file.h"
 #include "shell/file_exists.h"
+#include "shell/file_presence.h"
 #include "shell/long_path_win.h"
 #include "shell/path_parts.h"
 #include "shell/unique_handle.h"
@@ -18,8 +19,14 @@ bool ForceFolders(std::wstring folder)
         folder.pop_back();
     if (folder.empty())
         return false;
-    if (IsFolder(folder))
+    const TPresenceResult look = ProbePath(folder);
+    if (look.presence == TPresence::Folder)
         return true;
+    // A share or device that does not answer is asked nothing more: each call could wait out its timeout.
+    if (IsOfflineError(look.error)) {
+        SetLastError(look.error);
+        return false;
+    }
     const std::wstring parent = ParentFolder(folder);
     if (!parent.empty()) {
         // A drive ("C:") or a share root ("\\server\share") is never created.
@@ -27,7 +34,14 @@ bool ForceFolders(std::wstring folder)
         if (!isRoot && parent != folder && !IsFolder(parent))
             ForceFolders(parent);
     }
-    return CreateDirectoryW(FileCallPath(folder).c_str(), nullptr) || IsFolder(folder);
+    if (CreateDirectoryW(FileCallPath(folder).c_str(), nullptr))
+        return true;
+    const DWORD error = GetLastError();
+    if (IsOfflineError(error) || !IsFolder(folder)) {
+        SetLastError(error);
+        return false;
+    }
+    return true;
 }
 
 namespace {
@@ -52,14 +66,6 @@ FILETIME FileTimeOf(std::uint64_t ticks)
 std::uint64_t SizeOf(DWORD high, DWORD low)
 {
     return (static_cast<std::uint64_t>(high) << 32) | low;
-}
-
-// Last-write times that may belong to one state: FAT keeps times in 2-second steps and exFAT in 10 ms
-// steps, so a copy there rarely carries its data file's exact time. The bytes decide after this.
-bool NearlySameTime(std::uint64_t a, std::uint64_t b)
-{
-    constexpr std::uint64_t kTwoSeconds = 20'000'000; // in 100-ns ticks
-    return (a > b ? a - b : b - a) <= kTwoSeconds;
 }
 
 // Every file (not folder) that the "<name>.*" search finds in the folder; read-only, hidden and
@@ -105,8 +111,8 @@ std::optional<TCopyEntry> FileFacts(const std::wstring& path)
 class TReadHandle {
 public:
     explicit TReadHandle(const std::wstring& path)
-        : h_(CreateFileW(FileCallPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr))
+        : h_(CreateFileW(FileCallPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr))
     {
     }
     ~TReadHandle()
@@ -182,10 +188,18 @@ TSameness SameState(const std::wstring& absData, const std::wstring& folder, con
     return CompareBytes(absData, folder + copy.name, data->size, progress, progressData);
 }
 
+// Whether two files hold the same bytes: the size first, then byte for byte.
+bool SameBytes(const std::wstring& a, const std::wstring& b)
+{
+    const auto factsA = FileFacts(a), factsB = FileFacts(b);
+    return factsA && factsB && factsA->size == factsB->size &&
+           CompareBytes(a, b, factsA->size, nullptr, nullptr) == TSameness::Same;
+}
+
 } // namespace
 
 TCopyStore::TCopyStore(std::wstring dataFile, std::wstring dest, int backupCount)
-    : dataFile_(std::move(dataFile)), dest_(std::move(dest)), backupCount_(backupCount)
+    : dataFile_(AbsolutePath(dataFile)), dest_(dest.empty() ? dest : AbsolutePath(dest)), backupCount_(backupCount)
 {
 }
 
@@ -193,8 +207,9 @@ TCopyStore::~TCopyStore() = default;
 
 std::vector<TStoredCopy> TCopyStore::List() const
 {
+    // The copies are found by the data file's name alone: a data file that is gone can be restored.
     std::vector<TStoredCopy> list;
-    if (!IsFile(dataFile_))
+    if (ExtractFileName(dataFile_).empty())
         return list;
     if (!Numbered()) {
         const std::wstring path = SimpleCopyPath(dataFile_, dest_);
@@ -215,27 +230,28 @@ bool TCopyStore::Capture(LPPROGRESS_ROUTINE progress, void* progressData)
     unchanged_ = false;
     number_ = 0;
     printDue_.clear();
-    if (!IsFile(dataFile_)) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
+    const TPresenceResult look = ProbePath(dataFile_);
+    if (look.presence != TPresence::File) {
+        // A data file out of reach keeps the system's reason; a folder is no data file.
+        SetLastError(look.presence == TPresence::Folder ? ERROR_FILE_NOT_FOUND : look.error);
         return false;
     }
-    // Absolute from here on: the launcher changes the current folder before Finish.
-    absData_ = AbsolutePath(dataFile_);
     std::wstring absTarget;
     std::optional<TCopyEntry> newest;
     std::optional<std::int32_t> number;
     if (!Numbered()) {
         copyPath_ = SimpleCopyPath(dataFile_, dest_);
-        if (!dest_.empty())
-            ForceFolders(dest_);
-        absTarget = AbsolutePath(copyPath_);
+        if (!dest_.empty() && !ForceFolders(dest_) && IsOfflineError(GetLastError()))
+            return false;
+        absTarget = copyPath_;
         absFolder_ = ExtractFilePath(absTarget);
         newest = FileFacts(absTarget);
     } else {
-        const std::wstring history = HistoryFolder(dataFile_, dest_);
-        ForceFolders(history);
-        absFolder_ = WithFinalBackslash(AbsolutePath(history));
-        const std::vector<TCopyEntry> copies = CopiesIn(absFolder_, absData_);
+        absFolder_ = HistoryFolder(dataFile_, dest_);
+        // A folder that is out of reach is asked nothing more; one that cannot be made fails the copy.
+        if (!ForceFolders(absFolder_) && IsOfflineError(GetLastError()))
+            return false;
+        const std::vector<TCopyEntry> copies = CopiesIn(absFolder_, dataFile_);
         if (!copies.empty())
             newest = copies.front();
         number = NextCopyNumber(copies);
@@ -245,12 +261,12 @@ bool TCopyStore::Capture(LPPROGRESS_ROUTINE progress, void* progressData)
     // change must not push eight older states out of the history.
     if (newest) {
         bool provenByBytes = false;
-        switch (SameState(absData_, absFolder_, *newest, progress, progressData, printsFile_, &provenByBytes)) {
+        switch (SameState(dataFile_, absFolder_, *newest, progress, progressData, printsFile_, &provenByBytes)) {
         case TSameness::Same:
             if (provenByBytes)
                 printDue_ = absFolder_ + newest->name;
             unchanged_ = true;
-            copyPath_ = Numbered() ? HistoryFolder(dataFile_, dest_) + newest->name : copyPath_;
+            copyPath_ = Numbered() ? absFolder_ + newest->name : copyPath_;
             SetLastError(ERROR_SUCCESS);
             return true;
         case TSameness::Cancelled:
@@ -268,13 +284,13 @@ bool TCopyStore::Capture(LPPROGRESS_ROUTINE progress, void* progressData)
             return false;
         }
         number_ = *number;
-        copyPath_ = NumberedCopyPath(HistoryFolder(dataFile_, dest_), dataFile_, number_);
-        absTarget = NumberedCopyPath(absFolder_, absData_, number_);
+        copyPath_ = NumberedCopyPath(absFolder_, dataFile_, number_);
+        absTarget = copyPath_;
     }
     // Writing the copy first removes the temporary files that launches of this machine ended in the
     // middle of their copy left here; one whose process still runs is never touched.
     staged_ = std::make_unique<TStagedFile>(absTarget);
-    if (!staged_->CopyFrom(absData_, progress, progressData)) {
+    if (!staged_->CopyFrom(dataFile_, progress, progressData)) {
         staged_.reset(); // keeps the copy's error
         return false;
     }
@@ -299,18 +315,17 @@ bool TCopyStore::Finish()
     }
     if (!Numbered()) {
         const bool inPlace = staged_->Commit();
-        const std::wstring placed = staged_->TargetPath();
         staged_.reset();
         if (!inPlace)
             return false;
-        printDue_ = placed;
+        printDue_ = copyPath_;
         SetLastError(ERROR_SUCCESS);
         return true;
     }
     // A copy never replaces another: when a launch started at the same time took this number, the
     // next free one is taken.
     for (int attempt = 1;; ++attempt) {
-        if (staged_->PlaceAsNew(NumberedCopyPath(absFolder_, absData_, number_)))
+        if (staged_->PlaceAsNew(copyPath_))
             break;
         const DWORD error = GetLastError();
         const bool taken = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
@@ -319,17 +334,27 @@ bool TCopyStore::Finish()
             SetLastError(error);
             return false;
         }
-        const auto next = number_ == INT32_MAX ? std::nullopt : NextCopyNumber(CopiesIn(absFolder_, absData_), number_ + 1);
+        // A double click: another launch has just put the very state captured here in place. A second
+        // copy of it would rotate an older state out for nothing. That launch keeps the copy's
+        // fingerprint; hashing it here too would only read it once more.
+        if (SameBytes(staged_->TemporaryPath(), copyPath_)) {
+            staged_.reset();
+            unchanged_ = true;
+            SetLastError(ERROR_SUCCESS);
+            return true;
+        }
+        const auto next =
+            number_ == INT32_MAX ? std::nullopt : NextCopyNumber(CopiesIn(absFolder_, dataFile_), number_ + 1);
         if (!next) {
             staged_.reset();
             SetLastError(ERROR_ARITHMETIC_OVERFLOW);
             return false;
         }
         number_ = *next;
-        copyPath_ = NumberedCopyPath(HistoryFolder(dataFile_, dest_), dataFile_, number_);
+        copyPath_ = NumberedCopyPath(absFolder_, dataFile_, number_);
     }
     staged_.reset();
-    printDue_ = NumberedCopyPath(absFolder_, absData_, number_);
+    printDue_ = copyPath_;
     Rotate();
     // The result is the copy's; the deletion must not leave its error code behind.
     SetLastError(ERROR_SUCCESS);
@@ -341,7 +366,7 @@ void TCopyStore::Rotate()
     // Counted again now that the copy is in place: what is really there, including copies that other
     // launches put in place meanwhile.
     for (int attempt = 0; attempt < kRotateAttempts; ++attempt) {
-        const auto victim = RotationVictim(CopiesIn(absFolder_, absData_), number_, backupCount_);
+        const auto victim = RotationVictim(CopiesIn(absFolder_, dataFile_), number_, backupCount_);
         if (!victim)
             return;
         if (DeleteFileForce(absFolder_ + victim->name) || GetLastError() != ERROR_FILE_NOT_FOUND)
@@ -354,17 +379,16 @@ bool TCopyStore::HoldsDataFile() const
 {
     if (!IsFile(dataFile_))
         return false;
-    const std::wstring absData = AbsolutePath(dataFile_);
     if (!Numbered()) {
-        const std::wstring bak = AbsolutePath(SimpleCopyPath(dataFile_, dest_));
+        const std::wstring bak = SimpleCopyPath(dataFile_, dest_);
         const auto facts = FileFacts(bak);
         return facts &&
-               SameState(absData, ExtractFilePath(bak), *facts, nullptr, nullptr, printsFile_) == TSameness::Same;
+               SameState(dataFile_, ExtractFilePath(bak), *facts, nullptr, nullptr, printsFile_) == TSameness::Same;
     }
-    const std::wstring folder = WithFinalBackslash(AbsolutePath(HistoryFolder(dataFile_, dest_)));
-    const std::vector<TCopyEntry> copies = CopiesIn(folder, absData);
+    const std::wstring folder = HistoryFolder(dataFile_, dest_);
+    const std::vector<TCopyEntry> copies = CopiesIn(folder, dataFile_);
     return !copies.empty() &&
-           SameState(absData, folder, copies.front(), nullptr, nullptr, printsFile_) == TSameness::Same;
+           SameState(dataFile_, folder, copies.front(), nullptr, nullptr, printsFile_) == TSameness::Same;
 }
 
 void TCopyStore::KeepFingerprint(LPPROGRESS_ROUTINE progress, void* progressData)

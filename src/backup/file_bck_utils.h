@@ -16,10 +16,11 @@ namespace quillet {
 // makes no copy: the result is true and copyPath names that copy.
 bool SimpleBackup(const std::wstring& dataFile, std::wstring& copyPath, const std::wstring& dest, bool checkOnly,
                   LPPROGRESS_ROUTINE progress = nullptr, void* progressData = nullptr);
-// With list: adds the stored copies to it (newest first, together at the top) and touches no file.
+// With list: adds the stored copies to it (newest first, together at the top) and touches no file; the
+// copies are found by the data file's name alone, also when the data file is gone. Every path reported
+// is built from the data file and destination in their full form (TCopyStore).
 bool BackupFileEx(const std::wstring& dataFile, std::wstring& copyPath, int backupCount, const std::wstring& dest,
-                  std::vector<std::wstring>* list, LPPROGRESS_ROUTINE progress = nullptr,
-                  void* progressData = nullptr);
+                  std::vector<std::wstring>* list, LPPROGRESS_ROUTINE progress = nullptr, void* progressData = nullptr);
 bool BackupFile(const std::wstring& dataFile, int backupCount, const std::wstring& dest);
 void ListBackups(const std::wstring& dataFile, std::vector<std::wstring>& list, const std::wstring& dest,
                  int backupCount);
@@ -53,4 +54,4 @@ private:
     std::wstring printsFile_;
 };
 
-}  // namespace quillet
+} // namespace quillet

@@ -2,6 +2,7 @@
 
 #include "backup/backup_plan.h"
 #include "shell/file_exists.h"
+#include "shell/path_parts.h"
 
 namespace quillet {
 
@@ -41,13 +42,16 @@ bool SimpleBackup(const std::wstring& dataFile, std::wstring& copyPath, const st
                   LPPROGRESS_ROUTINE progress, void* progressData)
 {
     copyPath.clear();
-    if (!IsFile(dataFile))
-        return false;
     TCopyStore store(dataFile, dest, 0);
+    // The .bak is looked for by the data file's name alone: a data file that is gone can be restored.
     if (checkOnly) {
-        copyPath = SimpleCopyPath(dataFile, dest);
+        if (ExtractFileName(store.DataFile()).empty())
+            return false;
+        copyPath = SimpleCopyPath(store.DataFile(), store.Dest());
         return !store.List().empty();
     }
+    if (!IsFile(dataFile))
+        return false;
     const bool ok = store.Backup(progress, progressData) != TBackupOutcome::Failed;
     copyPath = store.CopyPath();
     return ok;

@@ -1,6 +1,7 @@
 #include "backup/restore_file.h"
 
 #include "backup/staged_file.h"
+#include "shell/file_presence.h"
 #include "shell/long_path_win.h"
 #include "shell/unique_handle.h"
 
@@ -84,26 +85,27 @@ TRestoreResult RestoreStoredCopy(const std::wstring& storedCopy, const std::wstr
 {
     // The system's own copy refuses a read-only or a folder target with "access denied"; a move
     // (and Wine's copy) would not, so the checks are made here.
-    const DWORD attributes = GetFileAttributesW(FileCallPath(dataFile).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        // Only a data file that is surely not there is treated as absent: any other failure (a share
-        // that does not answer) would let the move replace a file that was never offered to the bin.
-        const DWORD error = GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
-            return TRestoreResult::Failed;
-    } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    // Only a data file that is surely not there is treated as absent: one out of reach (a share that does
+    // not answer, an unplugged stick) would let the move replace a file that was never offered to the bin.
+    const TPresenceResult look = ProbePath(dataFile);
+    if (look.presence == TPresence::Unreachable) {
+        SetLastError(look.error);
+        return TRestoreResult::Failed;
+    }
+    if (look.presence == TPresence::Folder) {
         SetLastError(ERROR_ACCESS_DENIED);
         return TRestoreResult::Failed;
     }
+    const bool present = look.presence == TPresence::File;
     if (RefusedAsReadOnly(dataFile))
         return TRestoreResult::Failed;
 
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (present) {
         // A data file that a program holds open cannot be given up: say so before the copy, and before
         // the shell is offered the file (Wine's shell then asks to delete it for good instead).
         const UniqueFile probe(CreateFileW(FileCallPath(dataFile).c_str(), DELETE,
-                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                           0, nullptr));
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, 0, nullptr));
         if (!probe)
             return TRestoreResult::Failed;
     }
@@ -115,7 +117,7 @@ TRestoreResult RestoreStoredCopy(const std::wstring& storedCopy, const std::wstr
         return TRestoreResult::Failed;
 
     // Only now, with the stored copy whole on disk, is the current data file given up.
-    if (attributes == INVALID_FILE_ATTRIBUTES)
+    if (!present)
         return staged.Commit() ? TRestoreResult::RestoredNoPrevious : TRestoreResult::Failed;
     switch (bin.Recycle(staged.TargetPath())) {
     case TBinOutcome::InBin:

@@ -10,7 +10,8 @@
 
 namespace quillet {
 
-// The path made absolute against the current folder; the path itself when that fails.
+// The path made absolute against the current folder, in the form the system opens ("/" as "\\", a
+// final blank or dot of the name dropped); the path itself when that fails.
 std::wstring AbsolutePath(const std::wstring& path);
 
 // Deletes a file, read-only, hidden and system ones included; a file that stays keeps its

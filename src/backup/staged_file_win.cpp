@@ -62,8 +62,8 @@ bool CloseChecked(UniqueFile& file)
 // The handle is closed before the caller removes a partial file: an open file cannot be deleted.
 bool WriteWhole(const std::wstring& path, const void* bytes, std::size_t size)
 {
-    UniqueFile file(
-        CreateFileW(FileCallPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile file(CreateFileW(FileCallPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         return false;
     const auto* at = static_cast<const char*>(bytes);
@@ -82,11 +82,16 @@ bool WriteWhole(const std::wstring& path, const void* bytes, std::size_t size)
     return CloseChecked(file);
 }
 
+// A scanner or sync client reads every new file as it appears: the open lets others read, write and
+// delete, and waits out a reader that shares less for a moment, as the copy does.
 bool FlushWhole(const std::wstring& path)
 {
-    UniqueFile file(CreateFileW(FileCallPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    return file && FlushFileBuffers(file.Get()) && CloseChecked(file);
+    return RetryWhileShared([&path] {
+        UniqueFile file(CreateFileW(FileCallPath(path).c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        return file && FlushFileBuffers(file.Get()) && CloseChecked(file);
+    });
 }
 
 } // namespace
@@ -96,14 +101,29 @@ std::wstring AbsolutePath(const std::wstring& path)
     if (path.empty())
         return path;
     std::vector<wchar_t> buffer(MAX_PATH);
+    std::wstring full;
     for (;;) {
         const DWORD n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
         if (n == 0)
             return path;
-        if (n < buffer.size())
-            return std::wstring(buffer.data(), n);
+        if (n < buffer.size()) {
+            full.assign(buffer.data(), n);
+            break;
+        }
         buffer.resize(n + 1);
     }
+    // The system drops a final blank or dot of a name when it opens the file ("books.db " is
+    // "books.db"); so does the full form, so that every name built from it is the file's own. A path in
+    // the "\\?\" form is taken literally.
+    if (full.rfind(L"\\\\?\\", 0) != 0) {
+        const std::size_t nameStart = full.find_last_of(L"\\/:") + 1;
+        std::size_t end = full.size();
+        while (end > nameStart && (full[end - 1] == L' ' || full[end - 1] == L'.'))
+            --end;
+        if (end > nameStart)
+            full.resize(end);
+    }
+    return full;
 }
 
 bool DeleteFileForce(const std::wstring& path)

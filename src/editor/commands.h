@@ -63,6 +63,11 @@ void RestoreCopyCommand(const TEditorFields& fields, const std::wstring& storedC
 // and stays the current folder; a box only when it cannot start.
 void RunCommand(const TEditorFields& fields, TCommandUser& user);
 
+// Before a save, once the dialog has closed: the file the save will write is the chosen name with
+// ".lnk" for its last extension, whatever the name typed. When that file exists the person is asked
+// whether to replace it; false (No) ends the save with nothing written.
+bool SaveMayReplace(const std::wstring& chosen, TCommandUser& user);
+
 // Save: the fields written as a shortcut to the launching program (programPath) under the chosen file
 // name, with ".lnk" as its extension. The shortcut's other values (icon, show command, hot key,
 // comment) come from link, which is updated to what was to be written. The result is the shortcut's

@@ -3,12 +3,14 @@
 #include "backup/backup_plan.h"
 #include "backup/copy_store.h"
 #include "backup/fingerprint_win.h"
+#include "backup/free_space.h"
 #include "backup/restore_file.h"
 #include "backup/staged_file.h"
 #include "editor/link_paths.h"
 #include "shell/cmdline.h"
 #include "shell/com_ptr.h"
 #include "shell/file_exists.h"
+#include "shell/file_presence.h"
 #include "shell/locale_text.h"
 #include "shell/path_parts.h"
 #include "shell/shell_execute.h"
@@ -34,20 +36,22 @@ void BackupNowCommand(const TEditorFields& fields, TCommandUser& user)
     TBackupOutcome outcome = TBackupOutcome::Failed;
     bool cancelled = false;
     DWORD error = ERROR_SUCCESS;
-    if (IsFile(source)) {
-        const std::wstring where =
-            count <= 0 ? SimpleCopyPath(source, fields.dest) : HistoryFolder(source, fields.dest);
-        const auto progress = user.StartProgress(kProgressBackupTitle, ProgressFromLine(source), ProgressToLine(where));
+    const TPresenceResult look = ProbePath(source);
+    if (look.presence == TPresence::File) {
         TCopyStore store(source, fields.dest, count);
         // The copy's fingerprint is kept within the same command and its progress.
         store.KeepFingerprintsIn(FingerprintFilePath());
+        const std::wstring where =
+            count <= 0 ? SimpleCopyPath(store.DataFile(), store.Dest()) : HistoryFolder(store.DataFile(), store.Dest());
+        const auto progress = user.StartProgress(kProgressBackupTitle, ProgressFromLine(source), ProgressToLine(where));
         outcome = store.Backup(&TCopySteps::Routine, progress.get());
         error = GetLastError();
         copyPath = store.CopyPath();
         cancelled = outcome == TBackupOutcome::Failed && progress->Cancelled();
     } else {
-        // Nothing was tried: the box names the real reason, not whatever an earlier call left.
-        error = ERROR_FILE_NOT_FOUND;
+        // Nothing was tried: the box names the real reason (a data file out of reach gives the system's),
+        // not whatever an earlier call left.
+        error = look.presence == TPresence::Folder || look.error == 0 ? ERROR_FILE_NOT_FOUND : look.error;
     }
     if (outcome == TBackupOutcome::Written)
         user.Tell(BackupSucceededBox(source, copyPath));
@@ -62,10 +66,19 @@ void BackupNowCommand(const TEditorFields& fields, TCommandUser& user)
 std::vector<TRestoreItem> RestoreListCommand(const TEditorFields& fields, TCommandUser& user)
 {
     std::vector<TRestoreItem> items;
-    for (const TStoredCopy& copy : TCopyStore(fields.source, fields.dest, BackupCountOf(fields)).List())
+    const int count = BackupCountOf(fields);
+    const TCopyStore store(fields.source, fields.dest, count);
+    for (const TStoredCopy& copy : store.List())
         items.push_back({copy.path, RestoreItemText(ExtractFileName(copy.path), LocalDateTimeText(copy.lastWrite),
                                                     ByteSizeText(copy.size))});
-    if (items.empty())
+    if (!items.empty())
+        return items;
+    // No copies, or no answer from where they are: only the first is "nothing to restore".
+    const std::wstring folder = ReceivingFolder(store.DataFile(), count, store.Dest());
+    const TPresenceResult look = ProbePath(folder);
+    if (look.presence == TPresence::Unreachable)
+        user.Tell(CopiesOutOfReachBox(folder, SysErrorMessage(look.error)));
+    else
         user.Tell(NothingToRestoreBox());
     return items;
 }
@@ -148,6 +161,12 @@ void RunCommand(const TEditorFields& fields, TCommandUser& user)
         const DWORD error = GetLastError();
         user.Tell(RunFailedBox(program, params, SysErrorMessage(error)));
     }
+}
+
+bool SaveMayReplace(const std::wstring& chosen, TCommandUser& user)
+{
+    const std::wstring file = SaveTargetFor(chosen).File();
+    return !IsFile(file) || user.Ask(ReplaceShortcutBox(file));
 }
 
 std::optional<std::wstring> SaveCommand(const TEditorFields& fields, const std::wstring& programPath,

@@ -46,7 +46,7 @@ int RunEditorForm(TfrmQuillet& frmQuillet)
     bool doIdle = true;
     for (;;) {
         while (doIdle && !PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-            frmQuillet.UpdateActions();
+            frmQuillet.OnIdle();
             doIdle = false;
         }
         const BOOL got = GetMessageW(&msg, nullptr, 0, 0);

@@ -100,6 +100,11 @@ TBoxText NothingToRestoreBox()
     return {L"Nothing to restore.", TBoxKind::Information};
 }
 
+TBoxText CopiesOutOfReachBox(const std::wstring& folder, const std::wstring& reason)
+{
+    return {WithReason(Lines({L"The stored copies cannot be read.", L"", folder}), reason), TBoxKind::Warning};
+}
+
 TBoxText RestoreWithoutSourceBox()
 {
     return {L"You have to specify \"Backup source\"!", TBoxKind::Warning};
@@ -112,8 +117,7 @@ TBoxText StoredCopyMissingBox(const std::wstring& copy)
 
 TBoxText RestoreQuestionBox(const std::wstring& copy, const std::wstring& dataFile)
 {
-    return {Lines({L"Do you really want to restore selected file?", L"", copy, L"-> " + dataFile}),
-            TBoxKind::Question};
+    return {Lines({L"Do you really want to restore selected file?", L"", copy, L"-> " + dataFile}), TBoxKind::Question};
 }
 
 namespace {
@@ -174,8 +178,9 @@ std::wstring RestoreItemText(const std::wstring& copyName, const std::wstring& d
 
 TBoxText RestoreCancelledBox(const std::wstring& copy, const std::wstring& dataFile)
 {
-    return {Lines({L"Restore was cancelled.", L"", copy, ResultArrow(dataFile), L"", L"The data file was not changed."}),
-            TBoxKind::Information};
+    return {
+        Lines({L"Restore was cancelled.", L"", copy, ResultArrow(dataFile), L"", L"The data file was not changed."}),
+        TBoxKind::Information};
 }
 
 TBoxText RunCannotExecuteBox(const std::wstring& program, const std::wstring& params)
@@ -196,6 +201,15 @@ std::wstring ProgressFromLine(const std::wstring& from)
 std::wstring ProgressToLine(const std::wstring& to)
 {
     return L"to " + to;
+}
+
+} // namespace quillet
+
+namespace quillet {
+
+TBoxText ReplaceShortcutBox(const std::wstring& file)
+{
+    return {Lines({file + L" already exists.", L"Do you want to replace it?"}), TBoxKind::RiskyQuestion};
 }
 
 } // namespace quillet

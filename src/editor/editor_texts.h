@@ -58,6 +58,9 @@ TBoxText BackupCancelledBox(const std::wstring& source, const std::wstring& copy
 TBoxText BackupUnchangedBox(const std::wstring& source, const std::wstring& newestCopy);
 // Restore.
 TBoxText NothingToRestoreBox();
+// The Restore list found nothing because the folder of the copies does not answer (a share that is
+// offline, a stick that is not plugged in): not the same as having no copies.
+TBoxText CopiesOutOfReachBox(const std::wstring& folder, const std::wstring& reason);
 TBoxText RestoreWithoutSourceBox();
 TBoxText StoredCopyMissingBox(const std::wstring& copy);
 TBoxText RestoreQuestionBox(const std::wstring& copy, const std::wstring& dataFile);
@@ -88,5 +91,14 @@ inline constexpr wchar_t kProgressCancel[] = L"Cancel";
 // "Copying <from>" and "to <to>".
 std::wstring ProgressFromLine(const std::wstring& from);
 std::wstring ProgressToLine(const std::wstring& to);
+
+} // namespace quillet
+
+// ---- Save ----
+namespace quillet {
+
+// Asked when the file a save will write exists already, in the words of the system's own replace
+// question (warning, Yes and No, No default).
+TBoxText ReplaceShortcutBox(const std::wstring& file);
 
 } // namespace quillet

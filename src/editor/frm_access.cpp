@@ -39,6 +39,29 @@ void TfrmQuillet::ServeAccessibleNames()
     ServeAccessibleLook(Ctl(TCtl::edBCount), count);
 }
 
+void TfrmQuillet::RememberFocus()
+{
+    const HWND focus = GetFocus();
+    if (focus && IsChild(Handle(), focus))
+        focusBeforeDeactivate_ = focus;
+}
+
+bool TfrmQuillet::RestoreFocus()
+{
+    HWND target = focusBeforeDeactivate_;
+    if (target && !IsChild(Handle(), target))
+        target = nullptr;
+    // A control disabled or hidden meanwhile (Run once its field was emptied, say) passes the focus on.
+    if (target && (!IsWindowEnabled(target) || !IsWindowVisible(target)))
+        target = GetNextDlgTabItem(Handle(), target, FALSE);
+    if (!target)
+        target = GetNextDlgTabItem(Handle(), nullptr, FALSE);
+    if (!target || !IsWindowEnabled(target) || !IsWindowVisible(target))
+        return false;
+    SetFocus(target);
+    return true;
+}
+
 void TfrmQuillet::NextDialogControl(WPARAM wParam, LPARAM lParam)
 {
     // As a dialog does: to the given control, or to the next (previous) tab stop after the focus. The

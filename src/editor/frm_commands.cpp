@@ -1,6 +1,7 @@
 // The handlers of Backup now, the Restore list, the restore of a chosen copy, Run and Properties: each
 // reads the fields and hands them to its command; the window answers the command's questions.
 #include "editor/frm_quillet.h"
+#include "editor/frm_user.h"
 
 #include "editor/commands.h"
 #include "editor/editor_texts.h"
@@ -50,23 +51,23 @@ private:
     TCopyProgress window_;
 };
 
-// The person at the window, as the commands see them: the form's boxes and progress window.
-class TWindowUser : public TCommandUser {
-public:
-    explicit TWindowUser(TfrmQuillet& form) : form_(form) {}
-    void Tell(const TBoxText& box) override { form_.ShowBox(box); }
-    bool Ask(const TBoxText& question) override { return form_.ShowBox(question) == IDYES; }
-    std::unique_ptr<TCommandProgress> StartProgress(const wchar_t* title, const std::wstring& fromLine,
-                                                    const std::wstring& toLine) override
-    {
-        return std::make_unique<TWindowProgress>(form_, title, fromLine, toLine);
-    }
-
-private:
-    TfrmQuillet& form_;
-};
-
 } // namespace
+
+void TWindowUser::Tell(const TBoxText& box)
+{
+    form_.ShowBox(box);
+}
+
+bool TWindowUser::Ask(const TBoxText& question)
+{
+    return form_.ShowBox(question) == IDYES;
+}
+
+std::unique_ptr<TCommandProgress> TWindowUser::StartProgress(const wchar_t* title, const std::wstring& fromLine,
+                                                             const std::wstring& toLine)
+{
+    return std::make_unique<TWindowProgress>(form_, title, fromLine, toLine);
+}
 
 TEditorFields TfrmQuillet::Fields() const
 {
@@ -91,6 +92,11 @@ int TfrmQuillet::ShowBox(const TBoxText& box)
         flags = MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2;
     else if (box.kind == TBoxKind::SaveQuestion)
         flags = MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON1;
+    // A box right after a file dialog (the question before a save replaces a file) takes the mouse:
+    // the double-click guard ends first, or the box's buttons would not hear a click. The editor under
+    // the pointer takes no input while the box is up.
+    if (guardActive_)
+        TimerDMouseTimer();
     return MessageBoxW(Handle(), box.text.c_str(), kAppTitle, flags);
 }
 
@@ -142,9 +148,8 @@ void TfrmQuillet::acRunExecute()
 
 void TfrmQuillet::acSEditExecute()
 {
-    FReloadOnActivate = true;
-    // The sheet runs on its own; what it changes shows after the next activation. Its failure is
-    // not reported.
+    // The sheet runs on its own; what its OK writes shows at the next activation after it, however
+    // often the editor is activated while the sheet is open. Its failure is not reported.
     const ComScope com;
     ShellExecuteFile(FLinkFile, L"", L"properties", SW_SHOW);
 }

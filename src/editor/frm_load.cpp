@@ -46,6 +46,7 @@ void TfrmQuillet::LoadLink(const std::wstring& fileName)
 
     FLinkFile = expanded;
     FLinkInfo = std::move(info);
+    FLinkStamp = StampOf(FLinkFile);
     SetText(TCtl::edSLabel, LinkLabel(FLinkFile));
     SetText(TCtl::edSPath, LinkLocation(FLinkFile));
 
@@ -74,13 +75,33 @@ void TfrmQuillet::LoadLink(const std::wstring& fileName)
     MarkFieldsUnchanged();
 }
 
+std::optional<TfrmQuillet::TFileStamp> TfrmQuillet::StampOf(const std::wstring& file)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::nullopt;
+    const auto wide = [](DWORD high, DWORD low) { return (static_cast<ULONGLONG>(high) << 32) | low; };
+    return TFileStamp{wide(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime),
+                      wide(data.nFileSizeHigh, data.nFileSizeLow)};
+}
+
 void TfrmQuillet::DoAppActivate()
 {
-    if (!FReloadOnActivate)
+    // Not under a box, a dialog, a picker or a copy, nor while the question about typed edits is up:
+    // the idle pass after them checks.
+    if (!TakesCommands() || asking_) {
+        checkLinkPending_ = true;
         return;
-    FReloadOnActivate = false;
-    if (FLinkFile.empty() || !IsFile(FLinkFile))
+    }
+    checkLinkPending_ = false;
+    if (FLinkFile.empty())
         return;
+    const std::optional<TFileStamp> stamp = StampOf(FLinkFile);
+    if (!stamp || stamp == FLinkStamp)
+        return; // gone, or as the editor last read or wrote it
+    // Asked once: whatever the answer, this state of the file is known from now on.
+    FLinkStamp = stamp;
     // The property sheet may have changed the file's icon, hot key or description: a save after the
     // question keeps them (the fields stay as typed).
     TLinkInfo info;
@@ -88,6 +109,13 @@ void TfrmQuillet::DoAppActivate()
         FLinkInfo = std::move(info);
     if (QuerySaveChanges())
         LoadLink(FLinkFile);
+}
+
+void TfrmQuillet::OnIdle()
+{
+    UpdateActions();
+    if (checkLinkPending_)
+        DoAppActivate();
 }
 
 void TfrmQuillet::miOpenLink(int recentIndex)

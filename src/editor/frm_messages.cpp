@@ -76,6 +76,22 @@ void TfrmQuillet::Execute(TActionId id)
 
 void TfrmQuillet::OnCommand(int id, int code)
 {
+    const bool fromControl = id >= kCommandControlFirst && id < kCommandControlFirst + kControlCount;
+    // Text put into a field by another program (WM_SETTEXT from an automation tool) posts
+    // nothing, so the idle update would not see it until the next input: update at once.
+    if (fromControl && code == EN_CHANGE) {
+        UpdateActions();
+        return;
+    }
+    const TCtl control = static_cast<TCtl>(id - kCommandControlFirst);
+    if (fromControl && code == BN_CLICKED && (control == TCtl::rbBOne || control == TCtl::rbBCount)) {
+        UpdateRadioTabStop();
+        return;
+    }
+    // The fields' own notifications pass; no command starts on top of a box, a dialog, a picker or a
+    // copy, whether it comes from a key, a menu, a screen reader or a posted click.
+    if (!TakesCommands())
+        return;
     if (id >= kCommandActionFirst && id < kCommandActionFirst + kActionCount) {
         Execute(static_cast<TActionId>(id - kCommandActionFirst));
         return;
@@ -96,19 +112,8 @@ void TfrmQuillet::OnCommand(int id, int code)
         Startmenuallusers1Click();
         return;
     }
-    if (id < kCommandControlFirst || id >= kCommandControlFirst + kControlCount)
+    if (!fromControl || code != BN_CLICKED)
         return;
-    // Text put into a field by another program (WM_SETTEXT from an automation tool) posts
-    // nothing, so the idle update would not see it until the next input: update at once.
-    if (code == EN_CHANGE) {
-        UpdateActions();
-        return;
-    }
-    if (code != BN_CLICKED)
-        return;
-    const TCtl control = static_cast<TCtl>(id - kCommandControlFirst);
-    if (control == TCtl::rbBOne || control == TCtl::rbBCount)
-        UpdateRadioTabStop();
     for (const TActionLink& link : kActionLinks)
         if (link.control == control)
             Execute(link.action);
@@ -191,6 +196,15 @@ LRESULT TfrmQuillet::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_ACTIVATEAPP:
         if (wParam)
             DoAppActivate();
+        break;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            RememberFocus();
+            break;
+        }
+        // Not minimised: the control that had the focus gets it back instead of the form itself.
+        if (!HIWORD(wParam) && RestoreFocus())
+            return 0;
         break;
     case WM_TIMER:
         if (wParam == kTimerDMouseId) {

@@ -68,6 +68,8 @@ void TfrmQuillet::OnDropFiles(HDROP drop)
             accepted.push_back(std::move(path));
     }
     DragFinish(drop);
+    if (!TakesCommands())
+        return; // a drop is a command like any other
     SetForegroundWindow(Handle());
     dfMainDropFiles(accepted.empty() ? std::wstring() : accepted.front());
 }

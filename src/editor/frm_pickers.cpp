@@ -36,7 +36,8 @@ void TfrmQuillet::sbBDestClick()
     // The destination opens as written: a reference the picker cannot find simply selects nothing.
     const std::wstring dest = Text(TCtl::edBDest);
     std::wstring folder;
-    if (BrowseForFolder(WithoutAccessKey(Text(TCtl::lbBDest)), dest, folder, PickerOrigin(TCtl::sbBDest)) &&
+    // The picker is modal to the window: nothing else lands in the fields while it is up.
+    if (BrowseForFolder(Handle(), WithoutAccessKey(Text(TCtl::lbBDest)), dest, folder, PickerOrigin(TCtl::sbBDest)) &&
         !SameTextIgnoringAsciiCase(folder, dest))
         SetText(TCtl::edBDest, folder);
 }
@@ -68,7 +69,8 @@ void TfrmQuillet::sbRWorkDirClick()
     // A folder written as an environment reference stays so when the user picks the folder it names.
     const std::wstring expanded = ExpandEnvStrings(Text(TCtl::edRWorkDir));
     std::wstring folder;
-    if (BrowseForFolder(WithoutAccessKey(Text(TCtl::lbRWorkDir)), expanded, folder, PickerOrigin(TCtl::sbRWorkDir)) &&
+    if (BrowseForFolder(Handle(), WithoutAccessKey(Text(TCtl::lbRWorkDir)), expanded, folder,
+                        PickerOrigin(TCtl::sbRWorkDir)) &&
         !SameTextIgnoringAsciiCase(folder, expanded))
         SetText(TCtl::edRWorkDir, folder);
 }

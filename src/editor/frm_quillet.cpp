@@ -87,7 +87,7 @@ TfrmQuillet::TfrmQuillet(HINSTANCE resources)
       odApp(TFileDialog::TKind::Open, kOdAppTexts.title, kOdAppTexts.filter, OFN_HIDEREADONLY | OFN_ENABLESIZING),
       odData(TFileDialog::TKind::Open, kOdDataTexts.title, kOdDataTexts.filter, OFN_HIDEREADONLY | OFN_ENABLESIZING),
       sdLink(TFileDialog::TKind::Save, kSdLinkTexts.title, kSdLinkTexts.filter,
-             OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NODEREFERENCELINKS | OFN_ENABLESIZING),
+             OFN_HIDEREADONLY | OFN_NODEREFERENCELINKS | OFN_ENABLESIZING),
       resources_(resources)
 {
     for (TFileDialog* dialog : {&odLink, &odApp, &odData, &sdLink})

@@ -72,6 +72,9 @@ public:
     void UpdateActions();
     // Runs an action's execute handler when the action is available.
     void Execute(TActionId id);
+    // Whether a command may start: not while a box, a dialog, a picker or a copy's progress holds the
+    // window (it is disabled then), nor while a copy runs.
+    bool TakesCommands() const { return IsWindowEnabled(Handle()) && !busy_; }
 
     HWND Ctl(TCtl id) const { return controls_[static_cast<int>(id)]; }
     TGlowButton* Glow(TCtl id) const;
@@ -93,8 +96,6 @@ public:
 
     const std::wstring& LinkFile() const { return FLinkFile; }
     const TLinkInfo& LinkInfo() const { return FLinkInfo; }
-    bool ReloadOnActivate() const { return FReloadOnActivate; }
-    void SetReloadOnActivate(bool reload) { FReloadOnActivate = reload; }
     const std::vector<std::wstring>& RecentItems() const { return recent_; }
     // Appends an entry below the present ones (the settings file's reading).
     void AddRecentItem(const std::wstring& path);
@@ -131,7 +132,12 @@ public:
     void acRunExecute();
     // Loading.
     void LoadLink(const std::wstring& fileName);
+    // The application became the active one: the shortcut file is read again when it changed since
+    // the editor last loaded or saved it. Under a command or a box the check waits for OnIdle.
     void DoAppActivate();
+    // The message loop's idle pass, once no command or box of the editor runs: the actions' update,
+    // then a check that an activation left waiting.
+    void OnIdle();
     void miOpenLink(int recentIndex);
     // Opening.
     void Startmenu1Click();
@@ -174,6 +180,10 @@ private:
     void ApplyLook();
     void OnSystemLookChanged(UINT msg, WPARAM wParam, LPARAM lParam);
     void NextDialogControl(WPARAM wParam, LPARAM lParam);
+    // The focus as a dialog keeps it: remembered when the window goes inactive, given back when it
+    // comes back (to the next enabled tab stop when that control can no longer take it).
+    void RememberFocus();
+    bool RestoreFocus();
     void ApplyFonts();
     void Layout();
     void PaintBackground(HDC dc);
@@ -213,6 +223,7 @@ private:
     UniqueIcon bigIcon_;
     UniqueIcon smallIcon_;
     std::vector<std::wstring> recent_;
+    std::vector<std::wstring> skippedAtStart_; // lines of the settings file whose files were missing at start
     std::optional<std::wstring> settingsFile_;
     std::wstring startLink_;
     std::wstring deferredLink_; // the first shortcut, on a network share: loaded once the window shows
@@ -223,12 +234,22 @@ private:
     bool quitOnClose_ = false;
     bool swallowKeyMenu_ = false;
     bool guardActive_ = false;
+    HWND focusBeforeDeactivate_ = nullptr;
 
     // The shortcut being edited.
     HWND FSavedCapture = nullptr;
     std::wstring FLinkFile;
     TLinkInfo FLinkInfo;
-    bool FReloadOnActivate = false;
+    // The shortcut file's last-write time and size at its last load or save: an activation that
+    // finds them changed (the property sheet, another program) reads the file again.
+    struct TFileStamp {
+        ULONGLONG lastWrite = 0;
+        ULONGLONG size = 0;
+        friend bool operator==(const TFileStamp&, const TFileStamp&) = default;
+    };
+    static std::optional<TFileStamp> StampOf(const std::wstring& file);
+    std::optional<TFileStamp> FLinkStamp;
+    bool checkLinkPending_ = false; // an activation came while a command or box held the window
     // The editable fields as last loaded, saved or cleared.
     struct TFieldValues {
         std::wstring source, dest, target, workDir;

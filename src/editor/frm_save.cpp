@@ -2,6 +2,7 @@
 #include "editor/frm_quillet.h"
 
 #include "editor/commands.h"
+#include "editor/frm_user.h"
 #include "shell/file_exists.h"
 #include "shell/path_parts.h"
 #include "widgets/message_pump.h"
@@ -18,6 +19,11 @@ void TfrmQuillet::acSaveExecute()
     }
     if (!sdLink.Execute(Handle()))
         return;
+    // One question, after the dialog has closed, always about the file that will be written: the
+    // dialog's own would ask about the name typed, which ".lnk" replaces.
+    TWindowUser user(*this);
+    if (!SaveMayReplace(sdLink.FileName(), user))
+        return;
     const std::optional<std::wstring> saved = SaveCommand(Fields(), RunningProgramPath(), sdLink.FileName(), FLinkInfo);
     PumpWaitingMessages([this](MSG& msg) { return PreTranslateMessage(msg); });
     Sleep(10);
@@ -26,6 +32,7 @@ void TfrmQuillet::acSaveExecute()
         return;
 
     FLinkFile = *saved;
+    FLinkStamp = StampOf(FLinkFile);
     LoadLink(FLinkFile);
 }
 

@@ -24,9 +24,12 @@ void TfrmQuillet::ReadRecentList()
             return;
         // An entry on a network share is kept unchecked: an offline server would hold the check for
         // many seconds before the window shows. A click on one that is gone changes nothing.
-        for (const std::wstring& line : RecentLinesToExamine(document))
+        for (const std::wstring& line : RecentLinesToExamine(document)) {
             if (OnNetwork(line) || IsFile(line))
                 recent_.push_back(line);
+            else
+                skippedAtStart_.push_back(line); // not kept from the file at close either
+        }
     } catch (...) {
         // What was read so far stays.
     }
@@ -39,11 +42,12 @@ void TfrmQuillet::WriteRecentList()
     if (path.empty())
         return;
     // The file is read again at close: other sections are written back in their read form, and in
-    // the encoding the file has now. A file that cannot be read is not replaced.
+    // the encoding the file has now; the entries another editor wrote meanwhile stay below this
+    // window's. A file that cannot be read is not replaced.
     TIniDocument document;
     if (!ReadSettingsFile(path, document))
         return;
-    StoreRecentList(document, recent_);
+    StoreRecentList(document, recent_, skippedAtStart_);
     WriteSettingsFile(path, document);
 }
 

@@ -19,6 +19,8 @@ std::wstring CopyReason(const TLaunchReport& report)
         return {};
     case TCopyOutcome::NoDataFile:
         return L"no data file";
+    case TCopyOutcome::DataFileGone:
+        return L"data file missing";
     case TCopyOutcome::Unchanged:
         return L"unchanged";
     case TCopyOutcome::NotEnoughSpace:
@@ -80,6 +82,8 @@ std::wstring OutcomeText(const TLaunchReport& report)
     const auto add = [&text](const wchar_t* what) { text += (text.empty() ? L"" : L", ") + std::wstring(what); };
     if (CopyWasDue(report.copy))
         add(L"no copy");
+    if (report.copy == TCopyOutcome::DataFileGone)
+        add(L"data file missing");
     if (report.folderOutcome == TFolderOutcome::Failed)
         add(L"folder not current");
     if (!report.started)
@@ -89,7 +93,8 @@ std::wstring OutcomeText(const TLaunchReport& report)
 
 bool NeedsNotice(const TLaunchReport& report)
 {
-    return CopyWasDue(report.copy) || report.folderOutcome == TFolderOutcome::Failed || !report.started;
+    return CopyWasDue(report.copy) || report.copy == TCopyOutcome::DataFileGone ||
+           report.folderOutcome == TFolderOutcome::Failed || !report.started;
 }
 
 std::string FormatJournalLine(const TLaunchReport& report)
@@ -133,18 +138,25 @@ TNotice NoticeFor(const TLaunchReport& report, const TLocalTime& today)
     const auto line = [&text](const std::wstring& l) { text += (text.empty() ? L"" : L"\n") + l; };
     if (!report.started)
         line(programName + L" could not be started: " + report.startError);
-    if (CopyWasDue(report.copy)) {
+    const bool gone = report.copy == TCopyOutcome::DataFileGone;
+    if (gone)
+        line(dataName + L" is missing");
+    else if (CopyWasDue(report.copy))
         line(L"No copy of " + dataName + L" was made: " + CopyReason(report));
+    if (gone || CopyWasDue(report.copy)) {
         if (report.newestCopy)
             line(L"The newest copy is " + report.newestCopy->name + L" of " +
                  ShortDateText(report.newestCopy->date, today));
+        else if (!report.copyFolder.empty())
+            // Only of the folder that was looked at: copies elsewhere (beside the data file, say) may exist.
+            line(L"There is no copy of " + dataName + L" in " + report.copyFolder + L" yet");
         else
             line(L"There is no copy of " + dataName + L" yet");
     }
     if (report.folderOutcome == TFolderOutcome::Failed)
         line(L"The startup folder " + report.folder + L" could not be made current: " + report.folderError);
     // The title names what the user will miss first: the program when it did not start.
-    const bool aboutData = report.started && CopyWasDue(report.copy);
+    const bool aboutData = report.started && (CopyWasDue(report.copy) || gone);
     const std::wstring title = L"Quillet: " + (aboutData ? dataName : programName);
     return TNotice{CutTo(title, kNoticeTitleChars), CutTo(text, kNoticeTextChars)};
 }

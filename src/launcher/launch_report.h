@@ -16,7 +16,8 @@ struct TLocalTime {
 // Why a copy was or was not written. NoDataFile and Unchanged are normal: nothing is wrong then.
 enum class TCopyOutcome {
     Written,        // the copy is in place
-    NoDataFile,     // no data file named, or none there
+    NoDataFile,     // no data file named, or none there and never a copy of it
+    DataFileGone,   // the data file is missing, but copies of it exist: it was there and is gone
     Unchanged,      // the data file equals the newest copy
     NotEnoughSpace, // the copy would have left less than the reserve on its volume
     Failed,         // the copy, its move into place or its folder failed; CopyError says why
@@ -39,8 +40,9 @@ struct TLaunchReport {
     TLocalTime when;
     std::wstring dataFile;
     TCopyOutcome copy = TCopyOutcome::NoDataFile;
-    std::wstring copyPath;  // the copy written
-    std::wstring copyError; // the system error text of a failed copy
+    std::wstring copyPath;   // the copy written
+    std::wstring copyError;  // the system error text of a failed copy
+    std::wstring copyFolder; // the folder the copies go to (the history folder or the .bak's), in full
     std::optional<TNewestCopy> newestCopy;
     std::wstring folder;
     TFolderOutcome folderOutcome = TFolderOutcome::None;
@@ -55,12 +57,12 @@ struct TLaunchReport {
 // Control characters become blanks, so that a line is always one line.
 std::string FormatJournalLine(const TLaunchReport& report);
 
-// The outcome field: "ok", or what went wrong ("no copy", "folder not current", "not started"),
-// joined by ", ".
+// The outcome field: "ok", or what went wrong ("no copy", "data file missing", "folder not current",
+// "not started"), joined by ", ".
 std::wstring OutcomeText(const TLaunchReport& report);
 
-// Whether the launch needs a notice: a copy that was due and not written, an existing startup folder
-// that could not be made current, a program that did not start.
+// Whether the launch needs a notice: a copy that was due and not written, a data file that is gone, an
+// existing startup folder that could not be made current, a program that did not start.
 bool NeedsNotice(const TLaunchReport& report);
 
 struct TNotice {

@@ -11,6 +11,7 @@
 #include "launcher/launch_line.h"
 #include "launcher/launch_notice_win.h"
 #include "shell/file_exists.h"
+#include "shell/file_presence.h"
 #include "shell/long_path_win.h"
 #include "shell/path_parts.h"
 #include "shell/shell_execute.h"
@@ -33,13 +34,25 @@ TLocalTime LocalNow()
     return TLocalTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
 }
 
-// The system error text of the thread's last error, as the editor shows it; the code when the system
-// has no text for it.
-std::wstring LastErrorText()
+// The system error text of an error code, as the editor shows it; the code when the system has no
+// text for it.
+std::wstring ErrorText(DWORD code)
 {
-    const DWORD code = GetLastError();
     const std::wstring text = SysErrorMessage(code);
     return text.empty() ? L"error " + std::to_wstring(code) : text;
+}
+
+std::wstring LastErrorText()
+{
+    return ErrorText(GetLastError());
+}
+
+// A folder as a notice names it: without its final backslash, except a drive's root.
+std::wstring ShownFolder(std::wstring folder)
+{
+    if (folder.size() > 3 && folder.back() == L'\\')
+        folder.pop_back();
+    return folder;
 }
 
 std::wstring Unquoted(const std::wstring& path)
@@ -92,9 +105,9 @@ std::optional<TNewestCopy> NewestCopy(const std::wstring& dataFile, int backupCo
                        TLocalTime{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond}};
 }
 
-void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& notify)
+void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& notify, const TRoomCalls& roomCalls)
 {
-    RunGuarded([&args, &notify] {
+    RunGuarded([&args, &notify, &roomCalls] {
         TLaunchArgs launch = ParseLaunchArgs(args);
         if (launch.StartupFolder.empty())
             launch.StartupFolder = DefaultStartupFolder(launch.Target);
@@ -103,8 +116,15 @@ void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& not
         report.when = LocalNow();
         report.program = Unquoted(launch.Target);
         report.folder = launch.StartupFolder;
-        // Absolute before the folder changes, so that the journal names the files the launch used.
-        report.dataFile = AbsolutePath(launch.BackupSource);
+        // The data file and destination in their full form, fixed before the folder changes: the
+        // journal and the notice name the files the launch used, however the line spelled them.
+        const TCopyStore names(launch.BackupSource, launch.BackupDest, launch.BackupCount);
+        const bool named = !launch.BackupSource.empty();
+        report.dataFile = names.DataFile();
+        const std::wstring absDest = names.Dest();
+        const std::wstring receiving = ReceivingFolder(names.DataFile(), launch.BackupCount, absDest);
+        if (named)
+            report.copyFolder = ShownFolder(receiving);
 
         // The copy is captured whole under its temporary name before the folder changes, so relative
         // data and destination paths are taken from the folder the process was started in; from
@@ -113,30 +133,47 @@ void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& not
         TBackupInProgress backup;
         backup.KeepFingerprintsIn(printsFile);
         bool captured = false;
-        if (!IsFile(launch.BackupSource)) {
+        // Missing only when the system says so and the drive or share is there: a data file out of
+        // reach is a failed copy, never "no data file".
+        const TPresenceResult source = named ? ProbePath(report.dataFile) : TPresenceResult{};
+        const bool dataMissing = named && source.presence == TPresence::Missing;
+        if (!named || source.presence == TPresence::Missing || source.presence == TPresence::Folder) {
             report.copy = TCopyOutcome::NoDataFile;
-        } else if (!RoomForCopy(launch.BackupSource,
-                                ReceivingFolder(launch.BackupSource, launch.BackupCount, launch.BackupDest))) {
-            // No copy at all, so that no old one is rotated out either; none is due when the newest
-            // copy already holds this state.
-            TCopyStore store(launch.BackupSource, launch.BackupDest, launch.BackupCount);
-            store.KeepFingerprintsIn(printsFile);
-            report.copy = store.HoldsDataFile() ? TCopyOutcome::Unchanged : TCopyOutcome::NotEnoughSpace;
+        } else if (source.presence == TPresence::Unreachable) {
+            report.copy = TCopyOutcome::Failed;
+            report.copyError = ErrorText(source.error);
         } else {
-            captured = backup.Capture(launch.BackupSource, launch.BackupCount, launch.BackupDest);
-            if (!captured) {
+            // The first look at the copies' folder decides about a place that does not answer: the
+            // program is not held back by one network timeout after another.
+            switch (LookForRoom(report.dataFile, receiving, roomCalls)) {
+            case TRoom::Unreachable:
                 report.copy = TCopyOutcome::Failed;
                 report.copyError = LastErrorText();
-            } else if (backup.Unchanged()) {
-                // The newest copy holds this state already: nothing to finish, nothing to wait for.
-                report.copy = TCopyOutcome::Unchanged;
-                captured = false;
+                break;
+            case TRoom::TooLittle: {
+                // No copy at all, so that no old one is rotated out either; none is due when the newest
+                // copy already holds this state.
+                TCopyStore store(report.dataFile, absDest, launch.BackupCount);
+                store.KeepFingerprintsIn(printsFile);
+                report.copy = store.HoldsDataFile() ? TCopyOutcome::Unchanged : TCopyOutcome::NotEnoughSpace;
+                break;
             }
-            report.copyPath = AbsolutePath(backup.CopyPath());
+            case TRoom::Enough:
+                captured = backup.Capture(report.dataFile, launch.BackupCount, absDest);
+                if (!captured) {
+                    report.copy = TCopyOutcome::Failed;
+                    report.copyError = LastErrorText();
+                } else if (backup.Unchanged()) {
+                    // The newest copy holds this state already: nothing to finish, nothing to wait for.
+                    report.copy = TCopyOutcome::Unchanged;
+                    captured = false;
+                }
+                report.copyPath = backup.CopyPath();
+                break;
+            }
         }
         // Where the copies are, fixed before the folder changes: the notice names the newest one.
         const bool copyDue = report.copy != TCopyOutcome::NoDataFile && report.copy != TCopyOutcome::Unchanged;
-        const std::wstring absDest = launch.BackupDest.empty() ? std::wstring() : AbsolutePath(launch.BackupDest);
 
         // A bare drive is its root: "C:" alone would keep the folder last current on that drive.
         const std::wstring startIn = FolderToMakeCurrent(launch.StartupFolder);
@@ -166,9 +203,10 @@ void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& not
 
         if (captured) {
             if (backup.Finish()) {
-                report.copy = TCopyOutcome::Written;
-                // Another launch may have taken the number meanwhile: the copy really written.
-                report.copyPath = ExtractFilePath(report.copyPath) + ExtractFileName(backup.CopyPath());
+                // Another launch may have taken the number meanwhile: the copy really written, or the
+                // one that launch wrote of the very same state.
+                report.copy = backup.Unchanged() ? TCopyOutcome::Unchanged : TCopyOutcome::Written;
+                report.copyPath = backup.CopyPath();
             } else {
                 report.copy = TCopyOutcome::Failed;
                 report.copyError = LastErrorText();
@@ -178,6 +216,11 @@ void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& not
         } else if (copyDue) {
             // Listed after the start: a history folder that does not answer never holds the program back.
             report.newestCopy = NewestCopy(report.dataFile, launch.BackupCount, absDest);
+        } else if (dataMissing) {
+            // A missing data file with copies of it was there before and is gone now: say so once.
+            report.newestCopy = NewestCopy(report.dataFile, launch.BackupCount, absDest);
+            if (report.newestCopy)
+                report.copy = TCopyOutcome::DataFileGone;
         }
 
         // The copy's fingerprint is hashed only now, with the program running: the next start of an
@@ -189,6 +232,11 @@ void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& not
         if (NeedsNotice(report))
             notify(NoticeFor(report, LocalNow()));
     });
+}
+
+void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& notify)
+{
+    RunUnattended(args, notify, TRoomCalls());
 }
 
 void RunUnattended(const std::vector<std::wstring>& args)

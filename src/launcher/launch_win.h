@@ -1,6 +1,7 @@
 #pragma once
 // The unattended launch: backup, startup folder, program start, then its journal line and, when
 // something went wrong, a notice (Windows only).
+#include "backup/free_space_win.h"
 #include "launcher/launch_report.h"
 
 #include <functional>
@@ -17,6 +18,9 @@ using TNoticeSink = std::function<void(const TNotice&)>;
 // back as results (copy, folder change, start) go to the journal and, after the start, to one notice.
 void RunUnattended(const std::vector<std::wstring>& args);
 void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& notify);
+// The same with the file calls of the look for room before the start given: a test counts the calls
+// that reach a place that does not answer.
+void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& notify, const TRoomCalls& roomCalls);
 
 // The newest stored copy of a data file, by the launch's count and destination; none when there is none.
 std::optional<TNewestCopy> NewestCopy(const std::wstring& dataFile, int backupCount, const std::wstring& dest);

@@ -245,7 +245,8 @@ TAnsiCodePage Latin1CodePage()
     };
 }
 
-TIniDocument ReadIniText(std::string_view bytes, const TAnsiCodePage& ansi)
+TIniDocument ReadIniText(std::string_view bytes, const TAnsiCodePage& ansi,
+                         std::initializer_list<std::wstring_view> linesAsWritten)
 {
     TIniDocument document;
     std::wstring text;
@@ -263,6 +264,7 @@ TIniDocument ReadIniText(std::string_view bytes, const TAnsiCodePage& ansi)
     }
 
     TIniSection* current = nullptr;
+    bool asWritten = false;
     for (const std::wstring& raw : SplitLines(text)) {
         const std::wstring line = Trim(raw);
         if (line.empty() || line.front() == L';')
@@ -272,10 +274,12 @@ TIniDocument ReadIniText(std::string_view bytes, const TAnsiCodePage& ansi)
             current = FindSection(document, name);
             if (!current)
                 current = &document.sections.emplace_back(TIniSection{name, {}});
+            asWritten = std::any_of(linesAsWritten.begin(), linesAsWritten.end(),
+                                    [&](std::wstring_view n) { return SameTextIgnoringCase(n, name); });
             continue;
         }
         if (current)
-            current->lines.push_back(JoinAroundEquals(line));
+            current->lines.push_back(asWritten ? line : JoinAroundEquals(line));
     }
     return document;
 }

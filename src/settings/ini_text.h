@@ -7,11 +7,13 @@
 // both ends; empty lines, lines starting with ";" and lines before the first section are dropped; a
 // line "[name]" starts a section (name trimmed, matched ignoring case; a repeated section goes on the
 // first of that name); in a line holding "=" the blanks and control characters around the first "="
-// are removed.
+// are removed, except in the sections the caller names as holding values as written (paths, which
+// may hold " = " themselves).
 // Writing: each section as "[name]", its lines, one empty line; CR LF after every line; the encoding
 // and mark the file was read with. A text the ANSI code page cannot hold without loss is written as
 // UTF-8 with its mark instead.
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,7 +43,9 @@ struct TAnsiCodePage {
 // ISO 8859-1 (bytes 0 to 255 are U+0000 to U+00FF): a stand-in code page for native builds and tests.
 TAnsiCodePage Latin1CodePage();
 
-TIniDocument ReadIniText(std::string_view bytes, const TAnsiCodePage& ansi);
+// linesAsWritten: the sections whose lines are trimmed at both ends only.
+TIniDocument ReadIniText(std::string_view bytes, const TAnsiCodePage& ansi,
+                         std::initializer_list<std::wstring_view> linesAsWritten = {});
 std::string WriteIniText(const TIniDocument& document, const TAnsiCodePage& ansi);
 
 // The encoding a write uses: the document's, except an ANSI text the code page cannot hold (UTF-8).

@@ -16,6 +16,11 @@ std::wstring SettingsFileIn(const std::wstring& appData)
     return appData.empty() ? std::wstring() : SettingsFolderIn(appData) + L'\\' + kSettingsFileName;
 }
 
+TIniDocument ReadSettingsText(std::string_view bytes, const TAnsiCodePage& ansi)
+{
+    return ReadIniText(bytes, ansi, {kRecentSection});
+}
+
 std::vector<std::wstring> RecentLinesToExamine(const TIniDocument& document)
 {
     std::vector<std::wstring> lines;
@@ -29,9 +34,14 @@ std::vector<std::wstring> RecentLinesToExamine(const TIniDocument& document)
     return lines;
 }
 
-void StoreRecentList(TIniDocument& document, const std::vector<std::wstring>& recent)
+void StoreRecentList(TIniDocument& document, const std::vector<std::wstring>& recent,
+                     const std::vector<std::wstring>& skippedAtStart)
 {
+    std::vector<std::wstring> fileLines;
+    if (TIniSection* section = FindSection(document, kRecentSection))
+        fileLines = section->lines;
     EraseSection(document, kRecentSection);
+
     std::vector<std::wstring> lines, upper;
     for (const std::wstring& entry : recent) {
         const std::wstring key = UpperCaseText(entry);
@@ -42,6 +52,25 @@ void StoreRecentList(TIniDocument& document, const std::vector<std::wstring>& re
         }
         lines.push_back(entry);
         upper.push_back(key);
+    }
+
+    std::vector<std::wstring> skipped;
+    for (const std::wstring& line : skippedAtStart)
+        skipped.push_back(UpperCaseText(line));
+    std::size_t merged = 0;
+    for (const std::wstring& line : fileLines) {
+        if (merged == kRecentLinesMerged)
+            break;
+        // A line holding a zero character names no file.
+        if (line.find(L'\0') != std::wstring::npos)
+            continue;
+        const std::wstring key = UpperCaseText(line);
+        if (std::find(upper.begin(), upper.end(), key) != upper.end() ||
+            std::find(skipped.begin(), skipped.end(), key) != skipped.end())
+            continue;
+        lines.push_back(line);
+        upper.push_back(key);
+        ++merged;
     }
     if (!lines.empty())
         document.sections.push_back(TIniSection{kRecentSection, std::move(lines)});

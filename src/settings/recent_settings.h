@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillet {
@@ -20,13 +21,24 @@ inline constexpr std::size_t kRecentLinesExamined = 25;
 std::wstring SettingsFolderIn(const std::wstring& appData);
 std::wstring SettingsFileIn(const std::wstring& appData);
 
+// The settings file's text as the program reads it: the recent section's lines are paths, trimmed at
+// both ends and otherwise kept as written (a name may hold " = ").
+TIniDocument ReadSettingsText(std::string_view bytes, const TAnsiCodePage& ansi);
+
 // The lines of the recent section that a start examines, in file order. A line holding a zero
 // character names no file and is left out (it still counts as examined).
 std::vector<std::wstring> RecentLinesToExamine(const TIniDocument& document);
 
-// The close: the recent section is removed and made again, after all other sections, from the
-// list top to bottom. An entry equal to an earlier one ignoring case (by upper-casing) takes that
-// line's place, spelled as the later entry; an empty list leaves no section.
-void StoreRecentList(TIniDocument& document, const std::vector<std::wstring>& recent);
+// At most this many lines of another window's list are kept by a close.
+inline constexpr std::size_t kRecentLinesMerged = 25;
+
+// The close, over the file as it is at that moment: the recent section is removed and made again,
+// after all other sections. First this window's list, top to bottom: an entry equal to an earlier one
+// ignoring case (by upper-casing) takes that line's place, spelled as the later entry. Then the lines
+// the section held and the list lacks (ignoring case), in file order and at most kRecentLinesMerged
+// of them, so that another editor's entries stay; a line this window skipped at start as missing
+// (skippedAtStart, ignoring case) is not kept. An empty result leaves no section.
+void StoreRecentList(TIniDocument& document, const std::vector<std::wstring>& recent,
+                     const std::vector<std::wstring>& skippedAtStart = {});
 
 } // namespace quillet

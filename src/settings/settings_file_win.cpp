@@ -2,6 +2,7 @@
 
 #include "backup/file_bck_utils.h"
 #include "backup/staged_file.h"
+#include "settings/recent_settings.h"
 #include "shell/path_parts.h"
 #include "shell/unique_handle.h"
 
@@ -79,7 +80,7 @@ bool ReadSettingsFile(const std::wstring& path, TIniDocument& document)
     }
     if (!ok)
         return false;
-    document = ReadIniText(bytes, SystemAnsiCodePage());
+    document = ReadSettingsText(bytes, SystemAnsiCodePage());
     return true;
 }
 

@@ -21,6 +21,27 @@ TPresence PresenceOfError(std::uint32_t error, bool rootThere)
     return TPresence::Unreachable;
 }
 
+bool IsOfflineError(std::uint32_t error)
+{
+    switch (error) {
+    case 21:   // ERROR_NOT_READY
+    case 51:   // ERROR_REM_NOT_LIST
+    case 53:   // ERROR_BAD_NETPATH
+    case 55:   // ERROR_DEV_NOT_EXIST
+    case 59:   // ERROR_UNEXP_NET_ERR
+    case 64:   // ERROR_NETNAME_DELETED
+    case 67:   // ERROR_BAD_NET_NAME
+    case 121:  // ERROR_SEM_TIMEOUT
+    case 1222: // ERROR_NO_NETWORK
+    case 1231: // ERROR_NETWORK_UNREACHABLE
+    case 1232: // ERROR_HOST_UNREACHABLE
+    case 1236: // ERROR_CONNECTION_ABORTED
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::wstring PresenceRoot(const std::wstring& fullPath)
 {
     std::wstring p = fullPath;

@@ -24,6 +24,11 @@ TPresence PresenceOfError(std::uint32_t error, bool rootThere);
 // "\\srv\share\a" (also in the "\\?\" forms); empty when the path names none.
 std::wstring PresenceRoot(const std::wstring& fullPath);
 
+// Whether a failed call's error says that the place does not answer at all (a network path or share
+// that is gone or unreachable, a device that is not ready, a timeout): a further call there would
+// wait out the same timeout again.
+bool IsOfflineError(std::uint32_t error);
+
 #ifdef _WIN32
 // Looks at a path as a file call takes it (relative paths from the current folder, long paths in
 // their "\\?\" form). The error is the system's code of the failed look.

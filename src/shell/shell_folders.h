@@ -24,7 +24,10 @@ extern POINT BrowseOrigin;
 
 bool BrowseForFolderEx(HWND owner, const std::wstring& title, const std::wstring& initialFolder, std::wstring& folder,
                        POINT origin, UINT flags);
-bool BrowseForFolder(const std::wstring& title, const std::wstring& initialFolder, std::wstring& folder, POINT origin);
+// The picker as the editor opens it: the new-style dialog, modal to owner (which takes no input until
+// the picker closes).
+bool BrowseForFolder(HWND owner, const std::wstring& title, const std::wstring& initialFolder, std::wstring& folder,
+                     POINT origin);
 int CALLBACK BrowseCallbackProc(HWND wnd, UINT msg, LPARAM lParam, LPARAM data);
 
 }  // namespace quillet

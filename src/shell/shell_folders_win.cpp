@@ -143,9 +143,10 @@ bool BrowseForFolderEx(HWND owner, const std::wstring& title, const std::wstring
     }
 }
 
-bool BrowseForFolder(const std::wstring& title, const std::wstring& initialFolder, std::wstring& folder, POINT origin)
+bool BrowseForFolder(HWND owner, const std::wstring& title, const std::wstring& initialFolder, std::wstring& folder,
+                     POINT origin)
 {
-    return BrowseForFolderEx(nullptr, title, initialFolder, folder, origin, BIF_NEWDIALOGSTYLE);
+    return BrowseForFolderEx(owner, title, initialFolder, folder, origin, BIF_NEWDIALOGSTYLE);
 }
 
 int CALLBACK BrowseCallbackProc(HWND wnd, UINT msg, LPARAM, LPARAM)

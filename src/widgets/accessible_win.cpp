@@ -166,7 +166,9 @@ public:
                 window->GetWindow(&wnd);
                 window->Release();
             }
-            if (!wnd || !IsWindowEnabled(wnd))
+            // Nor while its window is disabled under a box, a dialog or a copy's progress: a command
+            // would start on top of the one running.
+            if (!wnd || !IsWindowEnabled(wnd) || !IsWindowEnabled(GetAncestor(wnd, GA_ROOT)))
                 return E_FAIL;
             PostMessageW(GetParent(wnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(wnd), BN_CLICKED),
                          reinterpret_cast<LPARAM>(wnd));

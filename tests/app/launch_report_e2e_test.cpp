@@ -196,6 +196,106 @@ TEST_F(LaunchReport, AMissingDataFileIsNormal)
     EXPECT_EQ(f[3], "no copy: no data file");
 }
 
+// A data file that is missing while copies of it exist was there and is gone: one notice with the copy
+// that can bring it back, and the journal says so. One that never had a copy stays silent (above).
+TEST_F(LaunchReport, ADataFileThatIsGoneIsSaidOnceWithItsNewestCopy)
+{
+    const struct {
+        const char* what;
+        std::wstring switches;
+        std::wstring copy; // in Data
+    } cases[] = {
+        {"numbered", L"/OC3", L"__history\\books.db.~2~"},
+        {"simple", L"/OS", L"books.db.bak"},
+    };
+    ASSERT_TRUE(CreateDirectoryW((root_ + L"\\Data\\__history").c_str(), nullptr));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileW(journal().c_str());
+        DeleteFileW(notices().c_str());
+        DeleteFileW(record().c_str());
+        WriteAll(root_ + L"\\Data\\" + c.copy, "an older state");
+        DeleteFileW(data_.c_str());
+        const TRun run = Launch(c.switches + L" \"/BS" + data_ + L"\" /BD \"" + probe_ + L"\"");
+        EXPECT_EQ(run.exitCode, std::optional<DWORD>(0));
+        EXPECT_TRUE(ProbeStarted());
+        const auto f = JournalFields();
+        ASSERT_EQ(f.size(), 6u);
+        EXPECT_EQ(f[1], "data file missing");
+        EXPECT_EQ(f[3], "no copy: data file missing");
+        const std::wstring name = c.copy.substr(c.copy.find_last_of(L'\\') + 1);
+        const std::wstring notice = ReadUtf16(notices());
+        EXPECT_EQ(notice.rfind(L"Quillet: books.db\nbooks.db is missing\nThe newest copy is " + name + L" of ", 0), 0u)
+            << Narrow(notice);
+        // Nothing was written for a file that is not there.
+        EXPECT_FALSE(Exists(data_));
+    }
+}
+
+// Out of reach is not missing: a data file on an unplugged stick (a drive letter no volume answers to)
+// or on a share that does not answer is a failed copy with the system's reason, and the notice says so.
+TEST_F(LaunchReport, ADataFileOutOfReachIsAFailedCopyNotANormalOne)
+{
+    const DWORD drives = GetLogicalDrives();
+    std::wstring unplugged;
+    for (int i = 25; i >= 3 && unplugged.empty(); --i)
+        if (!(drives & (1u << i)))
+            unplugged = std::wstring(1, static_cast<wchar_t>(L'A' + i)) + L":\\Ledger\\books.db";
+    ASSERT_FALSE(unplugged.empty());
+    for (const std::wstring& gone : {unplugged, std::wstring(L"\\\\nosuchhost\\share\\books.db")}) {
+        SCOPED_TRACE(Narrow(gone));
+        DeleteFileW(journal().c_str());
+        DeleteFileW(notices().c_str());
+        DeleteFileW(record().c_str());
+        const TRun run = Launch(L"/OC3 \"/BS" + gone + L"\" /BD \"" + probe_ + L"\"");
+        EXPECT_EQ(run.exitCode, std::optional<DWORD>(0));
+        EXPECT_TRUE(ProbeStarted());
+        const auto f = JournalFields();
+        ASSERT_EQ(f.size(), 6u);
+        EXPECT_EQ(f[1], "no copy");
+        ASSERT_EQ(f[3].rfind("no copy: ", 0), 0u) << f[3];
+        const std::string reason = f[3].substr(9);
+        EXPECT_NE(reason, "no data file");
+        EXPECT_FALSE(reason.empty());
+        EXPECT_EQ(ReadUtf16(notices()).rfind(L"Quillet: books.db\nNo copy of books.db was made: " +
+                                                 std::wstring(reason.begin(), reason.end()) + L"\n",
+                                             0),
+                  0u)
+            << Narrow(ReadUtf16(notices()));
+    }
+}
+
+// However the launch line spells the data file (forward slashes, a pasted final blank), its copies go
+// beside it and the journal names a file that exists, also when the launch starts in another folder.
+TEST_F(LaunchReport, EverySpellingOfTheDataFileGivesOneHistoryAndAJournalThatNamesIt)
+{
+    std::wstring slashes = data_;
+    for (auto& ch : slashes)
+        if (ch == L'\\')
+            ch = L'/';
+    const std::wstring history = root_ + L"\\Data\\__history";
+    int n = 0;
+    for (const std::wstring& spelled : {slashes, data_ + L" ", data_ + L"."}) {
+        SCOPED_TRACE(Narrow(spelled));
+        DeleteFileW(journal().c_str());
+        DeleteFileW(record().c_str());
+        WriteAll(data_, "state " + std::to_string(++n));
+        const TRun run = Launch(L"/OC3 \"/BS" + spelled + L"\" /BD \"" + probe_ + L"\"");
+        EXPECT_EQ(run.exitCode, std::optional<DWORD>(0));
+        EXPECT_TRUE(ProbeStarted());
+        const std::wstring copy = history + L"\\books.db.~" + std::to_wstring(n) + L"~";
+        EXPECT_EQ(ReadAll(copy), "state " + std::to_string(n));
+        const auto f = JournalFields();
+        ASSERT_EQ(f.size(), 6u);
+        EXPECT_EQ(f[1], "ok");
+        EXPECT_EQ(f[2], "data " + Narrow(data_));
+        EXPECT_EQ(f[3], "copy " + Narrow(copy));
+    }
+    // Nothing went to the folder the launch started in.
+    EXPECT_FALSE(Exists(root_ + L"\\__history"));
+    EXPECT_EQ(Names(history).size(), 3u);
+}
+
 TEST_F(LaunchReport, AFailedCopyIsJournalledAndNoticedAndTheProgramStillStarts)
 {
     // The destination is a file: its history folder cannot be made.
@@ -211,10 +311,12 @@ TEST_F(LaunchReport, AFailedCopyIsJournalledAndNoticedAndTheProgramStillStarts)
     EXPECT_FALSE(reason.empty());
     EXPECT_NE(reason.back(), '.');
 
-    // The destination holds no copy at all.
+    // The destination holds no copy at all: the notice names the folder it could not use, since copies
+    // beside the data file may well exist.
     const std::wstring notice = ReadUtf16(notices());
     EXPECT_EQ(notice, L"Quillet: books.db\nNo copy of books.db was made: " +
-                          std::wstring(reason.begin(), reason.end()) + L"\nThere is no copy of books.db yet\n.\n");
+                          std::wstring(reason.begin(), reason.end()) + L"\nThere is no copy of books.db in " + data_ +
+                          L" yet\n.\n");
 }
 
 TEST_F(LaunchReport, ANotFullDiskButTooFullForTheReserveGetsNoCopyAndKeepsItsOldOnes)
@@ -378,7 +480,7 @@ TEST_F(LaunchReport, ADataFileThatStaysHeldGetsNoCopyAndANotice)
     EXPECT_TRUE(Names(root_ + L"\\Data\\__history").empty());
     EXPECT_EQ(ReadUtf16(notices()), L"Quillet: books.db\nNo copy of books.db was made: " +
                                         SysErrorMessage(ERROR_SHARING_VIOLATION) +
-                                        L"\nThere is no copy of books.db yet\n.\n");
+                                        L"\nThere is no copy of books.db in " + root_ + L"\\Data\\__history yet\n.\n");
 }
 
 TEST_F(LaunchReport, AJournalPastItsLimitLosesItsOldestHalf)

@@ -138,5 +138,43 @@ TEST(NumberingPlan, AFinishAfterAnotherLaunchTookTheNumber)
     EXPECT_FALSE(RotationVictim(NumberedCopies(Entries({L"b.~5~", L"b.~6~"}), L"b"), 4, 1).has_value());
 }
 
+// Times that may hold one state, so that the bytes decide: FAT's 2-second steps, and FAT's local time
+// read after a daylight-saving or time-zone shift (whole quarter hours up to a day).
+TEST(NearlySameTime, TwoSecondsOrAShiftOfLocalTime)
+{
+    constexpr std::int64_t kSecond = 10'000'000;
+    constexpr std::int64_t kMinute = 60 * kSecond;
+    const struct {
+        std::int64_t apart;
+        bool same;
+    } cases[] = {
+        {0, true},
+        {2 * kSecond, true},
+        {2 * kSecond + 1, false},
+        {-2 * kSecond, true},
+        {60 * kMinute, true},               // daylight saving
+        {-60 * kMinute, true},              // and back
+        {60 * kMinute + 2 * kSecond, true}, // with FAT's 2-second steps
+        {60 * kMinute - 2 * kSecond, true},
+        {60 * kMinute + 3 * kSecond, false},
+        {30 * kMinute, true}, // Lord Howe Island
+        {45 * kMinute, true}, // Nepal
+        {15 * kMinute, true},
+        {7 * kMinute, false},
+        {61 * kMinute, false},
+        {24 * 60 * kMinute, true},
+        {24 * 60 * kMinute + 2 * kSecond, true},
+        {24 * 60 * kMinute + 15 * kMinute, false}, // a day and more: another state
+        {48 * 60 * kMinute, false},
+    };
+    const std::uint64_t base = 133'000'000'000'000'000ull;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.apart);
+        const std::uint64_t other = static_cast<std::uint64_t>(static_cast<std::int64_t>(base) + c.apart);
+        EXPECT_EQ(NearlySameTime(base, other), c.same);
+        EXPECT_EQ(NearlySameTime(other, base), c.same);
+    }
+}
+
 } // namespace
 } // namespace quillet

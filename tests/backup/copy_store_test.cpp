@@ -272,9 +272,198 @@ TEST_F(CopyStore, TheListComesNewestFirstWithTimesAndSizes)
     ASSERT_EQ(simple.size(), 1u);
     EXPECT_EQ(simple[0].path, data_ + L".bak");
     EXPECT_EQ(simple[0].size, 6u);
-    DeleteFileW(data_.c_str());
-    EXPECT_TRUE(TCopyStore(data_, L"", 8).List().empty());
-    EXPECT_TRUE(TCopyStore(data_, L"", 0).List().empty());
+}
+
+// A data file that is gone (deleted, or lost by a program while saving) is the moment its copies are
+// needed: they are found by its name alone.
+TEST_F(CopyStore, TheCopiesOfADataFileThatIsGoneAreListed)
+{
+    CreateDirectoryW(history_.c_str(), nullptr);
+    WriteAll(history_ + L"\\books.db.~1~", "state 1");
+    WriteAll(history_ + L"\\books.db.~2~", "state 2");
+    WriteAll(data_ + L".bak", "simple");
+    ASSERT_TRUE(DeleteFileW(data_.c_str()));
+    EXPECT_EQ(ListedNames(TCopyStore(data_, L"", 8)), (std::vector<std::wstring>{L"books.db.~2~", L"books.db.~1~"}));
+    EXPECT_EQ(ListedNames(TCopyStore(data_, L"", 0)), std::vector<std::wstring>{L"books.db.bak"});
+    // Nothing is written for a data file that is not there.
+    TCopyStore store(data_, L"", 8);
+    EXPECT_EQ(store.Backup(), TBackupOutcome::Failed);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(Names(history_), (std::vector<std::wstring>{L"books.db.~1~", L"books.db.~2~"}));
+    EXPECT_FALSE(store.HoldsDataFile());
+}
+
+// The current folder for one test, given back at its end.
+class TCurrentFolder {
+public:
+    explicit TCurrentFolder(const std::wstring& folder)
+    {
+        GetCurrentDirectoryW(MAX_PATH, old_);
+        SetCurrentDirectoryW(folder.c_str());
+    }
+    ~TCurrentFolder() { SetCurrentDirectoryW(old_); }
+    TCurrentFolder(const TCurrentFolder&) = delete;
+    TCurrentFolder& operator=(const TCurrentFolder&) = delete;
+
+private:
+    wchar_t old_[MAX_PATH] = {};
+};
+
+std::wstring WithForwardSlashes(std::wstring path)
+{
+    for (auto& c : path)
+        if (c == L'\\')
+            c = L'/';
+    return path;
+}
+
+// However the data file and destination are spelled, the copies go to one folder and every name the
+// store reports is a file that exists: forward slashes (the folder part of "Z:/a/b.db" would be "Z:",
+// the current folder of the drive), a pasted final blank, a final dot.
+TEST_F(CopyStore, EverySpellingOfAPathGivesOneHistoryAndNamesThatExist)
+{
+    const std::wstring elsewhere = root_ + L"\\elsewhere";
+    ASSERT_TRUE(CreateDirectoryW(elsewhere.c_str(), nullptr));
+    const std::wstring copies = root_ + L"\\copies";
+    const struct {
+        const char* what;
+        std::wstring dataFile, dest;
+        std::wstring folder; // where the copy must be
+    } cases[] = {
+        {"forward slashes", WithForwardSlashes(data_), L"", history_},
+        {"a final blank", data_ + L" ", L"", history_},
+        {"final blanks and a dot", data_ + L". ", L"", history_},
+        {"a final dot", data_ + L".", L"", history_},
+        {"a destination with forward slashes and a final blank", data_, WithForwardSlashes(copies) + L"/ ", copies},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveTree(history_);
+        RemoveTree(copies);
+        WriteAll(data_, std::string("state for ") + c.what);
+        // Launched from another folder, which other shortcuts may share.
+        TCurrentFolder from(elsewhere);
+        TCopyStore store(c.dataFile, c.dest, 3);
+        EXPECT_EQ(store.Backup(), TBackupOutcome::Written);
+        EXPECT_EQ(store.CopyPath(), c.folder + L"\\books.db.~1~");
+        EXPECT_EQ(ReadAll(store.CopyPath()), std::string("state for ") + c.what);
+        EXPECT_EQ(Names(c.folder), std::vector<std::wstring>{L"books.db.~1~"});
+        EXPECT_TRUE(Names(elsewhere).empty());
+        EXPECT_EQ(ListedNames(store), std::vector<std::wstring>{L"books.db.~1~"});
+        const auto listed = store.List();
+        EXPECT_EQ(listed.empty() ? L"" : listed[0].path, store.CopyPath());
+        // The simple copy too.
+        TCopyStore simple(c.dataFile, c.dest, 0);
+        EXPECT_EQ(simple.Backup(), TBackupOutcome::Written);
+        const std::wstring bak = c.dest.empty() ? data_ + L".bak" : c.folder + L"\\books.db.bak";
+        EXPECT_EQ(simple.CopyPath(), bak);
+        EXPECT_TRUE(Exists(bak));
+        DeleteFileW(bak.c_str());
+    }
+}
+
+// A double click: two launches capture one state before either copy is in place. The second finds its
+// number taken by the very same bytes: it writes nothing and rotates nothing, so no older state goes.
+TEST_F(CopyStore, TwoCapturesOfOneStateMakeOneCopyAndRotateOnce)
+{
+    CreateDirectoryW(history_.c_str(), nullptr);
+    WriteAll(history_ + L"\\books.db.~1~", "state 1");
+    WriteAll(history_ + L"\\books.db.~2~", "state 2");
+    WriteAll(history_ + L"\\books.db.~3~", "state 3");
+    WriteAll(data_, "state 4");
+    TCopyStore first(data_, L"", 3), second(data_, L"", 3);
+    ASSERT_TRUE(first.Capture());
+    ASSERT_TRUE(second.Capture());
+    // The program of the first launch changes the data file meanwhile: the captured copy decides.
+    WriteAll(data_, "state 5, changed by the first session");
+    ASSERT_TRUE(first.Finish());
+    EXPECT_FALSE(first.Unchanged());
+    ASSERT_TRUE(second.Finish());
+    EXPECT_TRUE(second.Unchanged());
+    EXPECT_EQ(second.CopyPath(), history_ + L"\\books.db.~4~");
+    EXPECT_EQ(Names(history_), (std::vector<std::wstring>{L"books.db.~2~", L"books.db.~3~", L"books.db.~4~"}));
+    EXPECT_EQ(ReadAll(history_ + L"\\books.db.~2~"), "state 2");
+    EXPECT_EQ(ReadAll(history_ + L"\\books.db.~4~"), "state 4");
+}
+
+// A scanner or sync client reads the new copy as it appears, sharing read only; the copy waits it out.
+TEST_F(CopyStore, ANewCopyHeldByAReaderForAMomentIsStillPlaced)
+{
+    TCopyStore store(data_, L"", 3);
+    ASSERT_TRUE(store.Capture());
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((history_ + L"\\" + kTemporaryFilePattern).c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    FindClose(search);
+    const HANDLE reader = CreateFileW((history_ + L"\\" + found.cFileName).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    const HANDLE closer = CreateThread(
+        nullptr, 0,
+        [](void* h) -> DWORD {
+            Sleep(300);
+            CloseHandle(static_cast<HANDLE>(h));
+            return 0;
+        },
+        reader, 0, nullptr);
+    ASSERT_NE(closer, nullptr);
+    EXPECT_TRUE(store.Finish()) << GetLastError();
+    WaitForSingleObject(closer, INFINITE);
+    CloseHandle(closer);
+    EXPECT_EQ(Names(history_), std::vector<std::wstring>{L"books.db.~1~"});
+    EXPECT_EQ(ReadAll(history_ + L"\\books.db.~1~"), "current data");
+}
+
+void ShiftLastWrite(const std::wstring& path, std::int64_t ticks)
+{
+    const HANDLE h =
+        CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    FILETIME ft{};
+    ASSERT_TRUE(GetFileTime(h, nullptr, nullptr, &ft));
+    ULARGE_INTEGER t;
+    t.LowPart = ft.dwLowDateTime;
+    t.HighPart = ft.dwHighDateTime;
+    t.QuadPart = static_cast<ULONGLONG>(static_cast<std::int64_t>(t.QuadPart) + ticks);
+    ft = {t.LowPart, t.HighPart};
+    ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &ft));
+    CloseHandle(h);
+}
+
+// FAT keeps local time: after a daylight-saving switch a copy on a stick reads an hour (or half an hour)
+// off its data file. The bytes decide then; a change of the bytes still makes its copy.
+TEST_F(CopyStore, ACopyOffByAShiftOfLocalTimeWithTheSameBytesIsUnchanged)
+{
+    constexpr std::int64_t kMinute = 600'000'000;
+    const struct {
+        const char* what;
+        std::int64_t shift;
+        bool changeBytes;
+        TBackupOutcome outcome;
+    } cases[] = {
+        {"an hour later", 60 * kMinute, false, TBackupOutcome::Unchanged},
+        {"an hour earlier", -60 * kMinute, false, TBackupOutcome::Unchanged},
+        {"half an hour", 30 * kMinute, false, TBackupOutcome::Unchanged},
+        {"an hour with other bytes", 60 * kMinute, true, TBackupOutcome::Written},
+        {"seven minutes", 7 * kMinute, false, TBackupOutcome::Written},
+    };
+    for (int count : {0, 3}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(count);
+            RemoveTree(history_);
+            DeleteFileW((data_ + L".bak").c_str());
+            WriteAll(data_, "current data");
+            TCopyStore first(data_, L"", count);
+            ASSERT_EQ(first.Backup(), TBackupOutcome::Written);
+            if (c.changeBytes)
+                WriteAll(data_, "CURRENT DATA"); // same size
+            ShiftLastWrite(first.CopyPath(), c.shift);
+            TCopyStore second(data_, L"", count);
+            EXPECT_EQ(second.Backup(), c.outcome);
+            EXPECT_EQ(ReadAll(second.CopyPath()), c.changeBytes ? "CURRENT DATA" : "current data");
+        }
+    }
 }
 
 // A history folder shared by two machines: the other machine's process ids mean nothing here.

@@ -142,7 +142,9 @@ TEST_F(BackupStore, ListingShowsHiddenAndReadOnlyCopiesAndTouchesNothing)
     EXPECT_FALSE(Exists(history_));
 }
 
-TEST_F(BackupStore, MissingDataFileListsAndWritesNothing)
+// A data file that is gone (deleted, or lost by a program while saving) still has its copies: they are
+// listed, so that it can be restored; nothing is written.
+TEST_F(BackupStore, MissingDataFileListsItsCopiesAndWritesNothing)
 {
     MakeCopies({L".~1~"});
     WriteAll(data_ + L".bak", "old");
@@ -150,7 +152,7 @@ TEST_F(BackupStore, MissingDataFileListsAndWritesNothing)
     for (int count : {0, 3}) {
         std::vector<std::wstring> list;
         ListBackups(data_, list, L"", count);
-        EXPECT_TRUE(list.empty()) << count;
+        EXPECT_EQ(list, std::vector<std::wstring>{count ? Copy(L".~1~") : data_ + L".bak"}) << count;
         std::wstring copyPath = L"stale";
         EXPECT_FALSE(BackupFileEx(data_, copyPath, count, root_ + L"\\dest", nullptr)) << count;
         EXPECT_EQ(copyPath, L"") << count;
@@ -349,7 +351,8 @@ TEST_F(BackupStore, CaptureHoldsTheCopyUnderATemporaryNameAndFinishPutsItInPlace
         TCurrentFolder inRoot(root_);
         ASSERT_TRUE(backup.Capture(L"books.db", 2, L"__history"));
     }
-    EXPECT_EQ(backup.CopyPath(), L"__history\\books.db.~3~");
+    // Named in full: the folder current at the capture is no longer current when the journal names it.
+    EXPECT_EQ(backup.CopyPath(), history_ + L"\\books.db.~3~");
     const auto captured = HistoryNames();
     ASSERT_EQ(captured.size(), 3u);
     EXPECT_EQ(captured[0], L".~1~");

@@ -137,6 +137,12 @@ TEST_F(CommandsTest, BackupNowShowsOneBoxAfterTheCopy)
         std::vector<std::wstring> present; // files under the folder afterwards, with their content
     };
     const std::wstring missing = folder_ + L"missing.db";
+    // A drive letter no volume answers to, as an unplugged stick leaves behind.
+    std::wstring unplugged;
+    for (int i = 25; i >= 3 && unplugged.empty(); --i)
+        if (!(GetLogicalDrives() & (1u << i)))
+            unplugged = std::wstring(1, static_cast<wchar_t>(L'A' + i)) + L":\\Ledger\\books.db";
+    ASSERT_FALSE(unplugged.empty());
     const std::wstring bak = data_ + L".bak";
     const std::wstring history = folder_ + L"__history";
     const std::wstring copies = folder_ + L"copies";
@@ -169,6 +175,13 @@ TEST_F(CommandsTest, BackupNowShowsOneBoxAfterTheCopy)
          [&] {
              return std::vector<std::wstring>{
                  Told(BackupFailedBox(missing, L"", SysErrorMessage(ERROR_FILE_NOT_FOUND))) + L" [current]"};
+         },
+         {L"books.db=current"}},
+        {L"a data file out of reach (an unplugged stick): the system's reason, not a missing file",
+         [&] { return Fields(unplugged, L"", false, 3); },
+         [&] {
+             return std::vector<std::wstring>{
+                 Told(BackupFailedBox(unplugged, L"", SysErrorMessage(ERROR_PATH_NOT_FOUND))) + L" [current]"};
          },
          {L"books.db=current"}},
     };
@@ -212,6 +225,17 @@ TEST_F(CommandsTest, TheRestoreListTellsWhenThereIsNothing)
     EXPECT_TRUE(RestoreListCommand(Fields(data_, L"", true), user).empty());
     EXPECT_EQ(user.log, std::vector<std::wstring>{Told(NothingToRestoreBox())});
 
+    // Copies on a stick that is not plugged in are not "nothing": the box says that they cannot be read.
+    std::wstring unplugged;
+    for (int i = 25; i >= 3 && unplugged.empty(); --i)
+        if (!(GetLogicalDrives() & (1u << i)))
+            unplugged = std::wstring(1, static_cast<wchar_t>(L'A' + i)) + L":\\Ledger\\History";
+    ASSERT_FALSE(unplugged.empty());
+    TRecordingUser offline;
+    EXPECT_TRUE(RestoreListCommand(Fields(data_, unplugged, false, 3), offline).empty());
+    EXPECT_EQ(offline.log, std::vector<std::wstring>{
+                               Told(CopiesOutOfReachBox(unplugged + L"\\", SysErrorMessage(ERROR_PATH_NOT_FOUND)))});
+
     // The list follows the fields: the simple copy for "Simple backup", the numbered ones otherwise.
     WriteAll(data_ + L".bak", "stored");
     CreateDirectoryW((folder_ + L"__history").c_str(), nullptr);
@@ -224,6 +248,36 @@ TEST_F(CommandsTest, TheRestoreListTellsWhenThereIsNothing)
     EXPECT_EQ(PathsOf(RestoreListCommand(Fields(data_, L"", false, 3), numbered)),
               std::vector<std::wstring>{folder_ + L"__history\\books.db.~1~"});
     EXPECT_TRUE(numbered.log.empty());
+}
+
+// A data file that is gone (deleted, or lost by a program while saving) is when its copies are needed:
+// the list shows them, and the one chosen becomes the data file again.
+TEST_F(CommandsTest, ADataFileThatIsGoneIsRestoredFromTheList)
+{
+    CreateDirectoryW((folder_ + L"__history").c_str(), nullptr);
+    WriteAll(folder_ + L"__history\\books.db.~1~", "first");
+    WriteAll(folder_ + L"__history\\books.db.~2~", "second");
+    WriteAll(data_ + L".bak", "simple");
+    ASSERT_TRUE(DeleteFileW(data_.c_str()));
+
+    TRecordingUser simple;
+    EXPECT_EQ(PathsOf(RestoreListCommand(Fields(data_, L"", true), simple)),
+              std::vector<std::wstring>{data_ + L".bak"});
+    EXPECT_TRUE(simple.log.empty());
+
+    TRecordingUser user;
+    user.watched = data_;
+    const std::vector<TRestoreItem> items = RestoreListCommand(Fields(data_, L"", false, 3), user);
+    ASSERT_EQ(PathsOf(items),
+              (std::vector<std::wstring>{folder_ + L"__history\\books.db.~2~", folder_ + L"__history\\books.db.~1~"}));
+    EXPECT_TRUE(user.log.empty());
+    RestoreCopyCommand(Fields(data_, L"", false, 3), items[0].path, user);
+    EXPECT_EQ(user.log, (std::vector<std::wstring>{
+                            Asked(RestoreQuestionBox(items[0].path, data_)) + L" [<missing>]",
+                            Progress(L"Restore", items[0].path, data_) + L" [<missing>]",
+                            Told(RestoreSucceededBox(items[0].path, data_, TPreviousFile::None)) + L" [second]"}));
+    EXPECT_EQ(ReadAll(data_), "second");
+    EXPECT_EQ(ReadAll(folder_ + L"__history\\books.db.~2~"), "second");
 }
 
 TEST_F(CommandsTest, TheRestoreAsksOnceThenCopiesThenTells)
@@ -435,6 +489,50 @@ TEST_F(CommandsTest, SaveReportsAWriteThatFailed)
     fields.target = L"C:\\app.exe";
     TLinkInfo link;
     EXPECT_EQ(SaveCommand(fields, L"C:\\Tools\\quillet.exe", folder_ + L"gone\\Ledger.lnk", link), std::nullopt);
+}
+
+TEST_F(CommandsTest, SaveAsksOnlyAboutTheFileItWillWrite)
+{
+    struct Row {
+        const wchar_t* typed;
+        std::vector<std::wstring> present; // files there before the save
+        std::wstring askedAbout;           // empty: no question
+    };
+    const Row rows[] = {
+        {L"Ledger", {L"Ledger.lnk"}, L"Ledger.lnk"},
+        {L"Ledger", {L"Ledger"}, L""},
+        {L"Ledger.lnk", {L"Ledger.lnk"}, L"Ledger.lnk"},
+        {L"Ledger.lnk", {}, L""},
+        {L"Ledger 2.0", {L"Ledger 2.lnk"}, L"Ledger 2.lnk"},
+        {L"Ledger 2.0", {L"Ledger 2.0"}, L""},
+        {L"my.books.lnk", {L"my.books.lnk", L"my.lnk"}, L"my.books.lnk"},
+        {L"my.books.lnk", {L"my.lnk"}, L""},
+        {L"Books.txt", {L"Books.txt", L"Books.lnk"}, L"Books.lnk"},
+        {L"Books.txt", {L"Books.txt"}, L""},
+    };
+    for (const Row& row : rows) {
+        for (const bool yes : {true, false}) {
+            SCOPED_TRACE(std::wstring(row.typed) + (yes ? L", Yes" : L", No"));
+            for (const std::wstring& name : row.present)
+                WriteAll(folder_ + name, "there");
+            TRecordingUser user;
+            user.answerYes = yes;
+            const bool goOn = SaveMayReplace(folder_ + row.typed, user);
+            if (row.askedAbout.empty()) {
+                EXPECT_TRUE(user.log.empty());
+                EXPECT_TRUE(goOn);
+            } else {
+                // Warning, Yes and No with No the default: the system's own replace question.
+                const TBoxText question = ReplaceShortcutBox(folder_ + row.askedAbout);
+                EXPECT_EQ(question.kind, TBoxKind::RiskyQuestion);
+                EXPECT_EQ(question.text, folder_ + row.askedAbout + L" already exists.\r\nDo you want to replace it?");
+                EXPECT_EQ(user.log, std::vector<std::wstring>{L"not a question: " + question.text});
+                EXPECT_EQ(goOn, yes);
+            }
+            for (const std::wstring& name : row.present)
+                DeleteFileW((folder_ + name).c_str());
+        }
+    }
 }
 
 } // namespace

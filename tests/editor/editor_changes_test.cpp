@@ -114,7 +114,7 @@ TEST_F(ChangesTest, EveryWayOfReplacingTheFieldsAsksAfterAnEditAndNeverWithout)
          nullptr},
         {"the reload after the property sheet",
          [](TfrmQuillet& f) {
-             f.SetReloadOnActivate(true);
+             TouchLater(f.LinkFile());
              f.DoAppActivate();
          },
          nullptr},
@@ -151,7 +151,6 @@ TEST_F(ChangesTest, EveryWayOfReplacingTheFieldsAsksAfterAnEditAndNeverWithout)
             EXPECT_EQ(Form().Checked(TCtl::rbBOne), simple);
             EXPECT_EQ(Form().CountPosition(), count);
             EXPECT_EQ(Form().RecentItems(), recent);
-            EXPECT_FALSE(Form().ReloadOnActivate());
         }
         {
             // Without an edit the way goes on as before: no question.
@@ -279,7 +278,6 @@ TEST_F(ChangesTest, YesAfterThePropertySheetSavesTheSheetsChangesWithTheEdits)
     script.Answer({L"", IDYES});
     script.Answer({books});
     script.Answer({L"", IDYES}); // the question whether to replace it
-    Form().SetReloadOnActivate(true);
     Form().DoAppActivate();
     TLinkInfo after;
     ASSERT_TRUE(GetLinkInfo(books, after));

@@ -238,6 +238,36 @@ TEST_F(PickerTest, TheDestinationPickerOpensBelowItsButtonTitledByTheLabel)
     EXPECT_NE(std::find(marked.texts.begin(), marked.texts.end(), L"Copies & go to:"), marked.texts.end());
 }
 
+TEST_F(PickerTest, AFolderPickerIsOwnedByTheEditorWhichTakesNoCommandUntilItCloses)
+{
+    for (TCtl button : {TCtl::sbBDest, TCtl::sbRWorkDir}) {
+        SCOPED_TRACE(ControlDef(button).name);
+        Form().SetText(TCtl::edBSrc, L"D:\\kept.db");
+        HWND owner = nullptr;
+        bool editorEnabled = true;
+        DialogScript script;
+        TAnswer answer;
+        answer.button = IDCANCEL;
+        answer.before = [&](HWND dlg) {
+            owner = GetWindow(dlg, GW_OWNER);
+            editorEnabled = IsWindowEnabled(Form().Handle()) != FALSE;
+            // New, another "..." and a close, as clicks would arrive while the picker is up.
+            PostMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(ActionCommand(TActionId::acNew), 0), 0);
+            PostMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(ControlCommand(TCtl::sbRWorkDir), BN_CLICKED),
+                         reinterpret_cast<LPARAM>(Form().Ctl(TCtl::sbRWorkDir)));
+            PostMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(ActionCommand(TActionId::acExit), 0), 0);
+        };
+        script.Answer(answer);
+        Click(button);
+        EXPECT_EQ(owner, Form().Handle());
+        EXPECT_FALSE(editorEnabled);
+        EXPECT_EQ(script.Seen().size(), 1u) << "no second picker";
+        ASSERT_TRUE(IsWindow(Form().Handle()));
+        EXPECT_TRUE(IsWindowEnabled(Form().Handle()));
+        EXPECT_EQ(Field(TCtl::edBSrc), L"D:\\kept.db");
+    }
+}
+
 TEST_F(PickerTest, TheStartupFolderPickerOpensBelowItsButtonTitledByTheLabel)
 {
     const std::wstring work = Folder(L"work");

@@ -178,11 +178,9 @@ TEST_F(CommandTest, PropertiesNeedsAShortcutFileAndReloadsItOnTheNextActivation)
 
     // The sheet (Wine has none) would change the shortcut; the next activation shows the change.
     EXPECT_TRUE(Run(TActionId::acSEdit, {}).empty()) << "a failure of the sheet is not reported";
-    EXPECT_TRUE(Form().ReloadOnActivate());
     ASSERT_TRUE(CreateLink(link, app, L"", L"", L"-second", L"", 0, 0, 0, nullptr));
     SendMessageW(Form().Handle(), WM_ACTIVATEAPP, TRUE, 0);
     EXPECT_EQ(Form().Text(TCtl::edRTarget), app + L" -second");
-    EXPECT_FALSE(Form().ReloadOnActivate());
 
     Form().Execute(TActionId::acNew);
     Form().UpdateActions();

@@ -148,8 +148,9 @@ TEST_F(SettingsTest, AStartTakesTheFirst25ExistingLinesAndLoadsTheFirst)
     EXPECT_EQ(form.Text(TCtl::edRTarget), Program() + L" -first");
     Close();
 
+    // The lines the start did not look at stay in the file, below the window's list, for a later start.
     std::string expected = "[Window]\r\nLeft=10\r\n\r\n[Recent]\r\n";
-    for (const std::wstring& path : first25)
+    for (const std::wstring& path : paths)
         expected += InAnsi(path) + "\r\n";
     EXPECT_EQ(ReadBytes(Settings()), expected + "\r\n");
 }
@@ -197,6 +198,45 @@ TEST_F(SettingsTest, EntriesEqualIgnoringCaseAndEqualLinesAreWrittenOnce)
     Close();
     // The upper entry's place, the lower one's spelling; the equal lines as one.
     EXPECT_EQ(ReadBytes(Settings()), "[Recent]\r\n" + InAnsi(aOtherCase) + "\r\n" + InAnsi(b) + "\r\n\r\n");
+}
+
+TEST_F(SettingsTest, ARecentPathWithBlanksAroundAnEqualsSignIsReadAndWrittenAsItIs)
+{
+    const std::wstring spaced = MakeLink(folder_.Path(L"Links\\Sales = 2024.lnk"), L"-spaced");
+    MakeLink(folder_.Path(L"Links\\Sales=2024.lnk"), L"-joined"); // what a joined line would name
+    WriteSettings("[Recent]\r\n  " + InAnsi(spaced) + " \r\n");
+
+    TfrmQuillet& form = Start();
+    EXPECT_EQ(form.RecentItems(), std::vector<std::wstring>{spaced});
+    EXPECT_EQ(form.LinkFile(), spaced);
+    EXPECT_EQ(form.Text(TCtl::edRTarget), Program() + L" -spaced");
+    Close();
+    EXPECT_EQ(ReadBytes(Settings()), "[Recent]\r\n" + InAnsi(spaced) + "\r\n\r\n");
+}
+
+TEST_F(SettingsTest, TwoEditorsClosingOneAfterTheOtherKeepBothLists)
+{
+    const std::wstring common = MakeLink(folder_.Path(L"common.lnk"));
+    const std::wstring gone = folder_.Path(L"gone.lnk");
+    WriteSettings("[Recent]\r\n" + InAnsi(common) + "\r\n" + InAnsi(gone) + "\r\n");
+    const std::wstring a = MakeLink(folder_.Path(L"a.lnk")), b = MakeLink(folder_.Path(L"b.lnk"));
+
+    // Two windows, as two processes would be, each started on the same file.
+    auto first = std::make_unique<TfrmQuillet>(GetModuleHandleW(nullptr));
+    first->SetSettingsFile(Settings());
+    ASSERT_TRUE(first->Create());
+    Start();
+    first->LoadLink(a);
+    form_->LoadLink(b);
+    // The missing line comes back before the first window closes: it skipped it, the second did too.
+    MakeLink(gone);
+
+    SendMessageW(first->Handle(), WM_CLOSE, 0, 0);
+    first.reset();
+    EXPECT_EQ(ReadBytes(Settings()), "[Recent]\r\n" + InAnsi(a) + "\r\n" + InAnsi(common) + "\r\n\r\n");
+    Close();
+    EXPECT_EQ(ReadBytes(Settings()),
+              "[Recent]\r\n" + InAnsi(b) + "\r\n" + InAnsi(common) + "\r\n" + InAnsi(a) + "\r\n\r\n");
 }
 
 TEST_F(SettingsTest, AnEmptyListDropsTheSectionAndKeepsTheOthers)

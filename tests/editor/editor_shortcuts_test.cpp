@@ -158,22 +158,55 @@ TEST_F(ShortcutTest, LoadsKeepTheRecentListMostRecentFirstInTheOpenMenu)
     EXPECT_EQ(Form().RecentItems(), (std::vector<std::wstring>{b, upperA, a}));
 }
 
-TEST_F(ShortcutTest, ActivationReloadsOnceAfterThePropertiesCommand)
+TEST_F(ShortcutTest, AChangedShortcutFileIsReadAtTheNextActivationAndAskedAboutOnce)
 {
     const std::wstring link = MakeLink(L"p.lnk", App(), L"-p");
     Form().LoadLink(link);
-    Form().SetReloadOnActivate(true);
-    Form().SetText(TCtl::edRTarget, L"edited");
-    // The typed field brings the question first; No lets the reload go on.
-    DialogScript script;
-    script.Answer({L"", IDNO});
-    SendMessageW(Form().Handle(), WM_ACTIVATEAPP, TRUE, 0);
-    EXPECT_EQ(script.Seen().size(), 1u);
+    const auto activate = [&] { SendMessageW(Form().Handle(), WM_ACTIVATEAPP, TRUE, 0); };
+    // The property sheet (Wine has none) stays open on its own; the user clicks back into the editor
+    // before its OK: nothing has changed, nothing is read.
+    Form().Execute(TActionId::acSEdit);
+    activate();
     EXPECT_EQ(Field(TCtl::edRTarget), QuotedApp() + L" -p");
-    EXPECT_FALSE(Form().ReloadOnActivate());
-    Form().SetText(TCtl::edRTarget, L"edited again");
-    SendMessageW(Form().Handle(), WM_ACTIVATEAPP, TRUE, 0);
-    EXPECT_EQ(Field(TCtl::edRTarget), L"edited again");
+
+    // The OK comes later: the next activation shows what it wrote.
+    MakeLink(L"p.lnk", App(), L"-q");
+    TouchLater(link);
+    activate();
+    EXPECT_EQ(Field(TCtl::edRTarget), QuotedApp() + L" -q");
+
+    // With typed edits the question comes once: Cancel keeps them, and later activations ask nothing
+    // about the same change.
+    MakeLink(L"p.lnk", App(), L"-r");
+    TouchLater(link);
+    Form().SetText(TCtl::edRTarget, L"edited");
+    {
+        DialogScript script;
+        script.Answer({L"", IDCANCEL});
+        activate();
+        activate();
+        Form().OnIdle();
+        EXPECT_EQ(script.Seen().size(), 1u);
+        EXPECT_EQ(Field(TCtl::edRTarget), L"edited");
+    }
+
+    // An activation while one of the editor's boxes holds the window waits until the box has gone.
+    Form().LoadLink(link);
+    MakeLink(L"p.lnk", App(), L"-s");
+    TouchLater(link);
+    std::wstring underTheBox;
+    {
+        DialogScript script;
+        script.Answer({L"", IDOK, nullptr, [&](HWND) {
+                           activate();
+                           underTheBox = Field(TCtl::edRTarget);
+                       }});
+        Form().Execute(TActionId::acAbout);
+        ASSERT_EQ(script.Seen().size(), 1u);
+    }
+    EXPECT_EQ(underTheBox, QuotedApp() + L" -r");
+    Form().OnIdle();
+    EXPECT_EQ(Field(TCtl::edRTarget), QuotedApp() + L" -s");
 }
 
 TEST_F(ShortcutTest, SaveWritesAnOwnShortcutAndLoadsItAgain)
@@ -250,6 +283,76 @@ TEST_F(ShortcutTest, SavingATakenOverShortcutKeepsItsIconDescriptionHotKeyAndWin
     // Read back as an own shortcut now.
     EXPECT_EQ(Field(TCtl::edBSrc), folder_.Path(L"books.db"));
     EXPECT_EQ(Field(TCtl::edRTarget), QuotedApp() + L" -x");
+}
+
+TEST_F(ShortcutTest, SaveAsksOnceAfterTheDialogAboutTheFileItWillWrite)
+{
+    Form().SetText(TCtl::edBSrc, folder_.Path(L"data.db"));
+    Form().SetText(TCtl::edRTarget, QuotedApp());
+    struct Case {
+        const wchar_t* typed;
+        std::vector<std::wstring> present; // each an old shortcut to App() with the argument "-old"
+        std::wstring written;
+        bool asked;
+        int answer; // to the question, when asked
+    };
+    const Case cases[] = {
+        {L"Ledger", {L"Ledger.lnk"}, L"Ledger.lnk", true, IDNO},
+        {L"Ledger", {L"Ledger.lnk"}, L"Ledger.lnk", true, IDYES},
+        {L"Ledger 2.0", {L"Ledger 2.lnk"}, L"Ledger 2.lnk", true, IDNO},
+        {L"Books.txt", {L"Books.txt"}, L"Books.lnk", false, 0},
+        {L"Books.txt", {L"Books.txt", L"Books.lnk"}, L"Books.lnk", true, IDYES},
+        {L"my.books.lnk", {L"my.lnk"}, L"my.books.lnk", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::wstring(c.typed) + L" -> " + c.written);
+        for (const std::wstring& name : c.present)
+            MakeLink(name, App(), L"-old");
+        const std::wstring written = folder_.Path(c.written);
+        const std::wstring linkBefore = Form().LinkFile();
+        DialogScript script;
+        script.Answer({folder_.Path(c.typed)});
+        bool guardEnded = false;
+        if (c.asked)
+            script.Answer({L"", c.answer, nullptr,
+                           [&](HWND) { guardEnded = !Form().GuardActive() && GetCapture() != Form().HiddenWindow(); }});
+        Form().UpdateActions();
+        Form().Execute(TActionId::acSave);
+
+        const auto& seen = script.Seen();
+        ASSERT_EQ(seen.size(), c.asked ? 2u : 1u) << "the dialog asks nothing itself";
+        EXPECT_EQ(seen[0].caption, L"Save shortcut");
+        TLinkInfo info;
+        ASSERT_TRUE(GetLinkInfo(written, info));
+        if (c.asked) {
+            EXPECT_EQ(seen[1].caption, L"Quillet");
+            EXPECT_EQ(seen[1].text, written + L" already exists.\r\nDo you want to replace it?");
+            EXPECT_EQ(seen[1].icon, LoadIconW(nullptr, IDI_WARNING));
+            EXPECT_EQ(seen[1].buttons, (std::vector<int>{IDYES, IDNO}));
+            EXPECT_EQ(seen[1].defaultButton, IDNO);
+            EXPECT_TRUE(guardEnded) << "the double-click guard would swallow the clicks on the question";
+        }
+        if (c.asked && c.answer == IDNO) {
+            EXPECT_EQ(info.Arguments, L"-old") << "No writes nothing";
+            EXPECT_EQ(Form().LinkFile(), linkBefore);
+        } else {
+            EXPECT_EQ(info.Path, RunningProgramPath());
+            EXPECT_EQ(Form().LinkFile(), written);
+        }
+        // The name typed is not written when ".lnk" replaced its extension.
+        for (const std::wstring& name : c.present) {
+            TLinkInfo other;
+            if (name != c.written)
+                EXPECT_TRUE(GetLinkInfo(folder_.Path(name), other) && other.Arguments == L"-old") << name;
+        }
+        for (const std::wstring& name : c.present)
+            DeleteFileW(folder_.Path(name).c_str());
+        DeleteFileW(written.c_str());
+        // The fields count as typed again for the next case.
+        Form().SetText(TCtl::edBSrc, folder_.Path(L"data.db"));
+        Form().SetText(TCtl::edRTarget, QuotedApp());
+        Pump(&Form());
+    }
 }
 
 TEST_F(ShortcutTest, TheSaveDialogProposesTheEditedFileOrItsNameAlone)

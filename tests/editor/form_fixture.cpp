@@ -163,6 +163,20 @@ void WriteTextFile(const std::wstring& path, const std::string& content)
     out << content;
 }
 
+void TouchLater(const std::wstring& path)
+{
+    const HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES | FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << "cannot open " << std::filesystem::path(path).string();
+    FILETIME written{};
+    GetFileTime(file, nullptr, nullptr, &written);
+    ULARGE_INTEGER t{{written.dwLowDateTime, written.dwHighDateTime}};
+    t.QuadPart += 60ULL * 10000000ULL;
+    written = {t.LowPart, t.HighPart};
+    EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &written));
+    CloseHandle(file);
+}
+
 void FormTest::SetUp()
 {
     form_ = std::make_unique<TfrmQuillet>(GetModuleHandleW(nullptr));

@@ -88,6 +88,10 @@ private:
 
 void WriteTextFile(const std::wstring& path, const std::string& content);
 
+// The file changed behind the editor, as the property sheet's OK or another program would leave it:
+// its last-write time moves on by a minute.
+void TouchLater(const std::wstring& path);
+
 // The form, created hidden from this executable's resources, destroyed after each test. Its settings
 // file is one in a fresh folder, so no test reads what another left in the application-data folder.
 class FormTest : public ::testing::Test {

@@ -43,6 +43,9 @@ TEST(JournalLine, EveryOutcomeInOneLine)
         {"no data file", [](TLaunchReport& r) { r.copy = TCopyOutcome::NoDataFile; },
          "2026-12-16 09:05:07 | ok | data C:\\Data\\books.db | no copy: no data file | folder C:\\Apps | "
          "started C:\\Apps\\ledger.exe\r\n"},
+        {"data file gone", [](TLaunchReport& r) { r.copy = TCopyOutcome::DataFileGone; },
+         "2026-12-16 09:05:07 | data file missing | data C:\\Data\\books.db | no copy: data file missing | "
+         "folder C:\\Apps | started C:\\Apps\\ledger.exe\r\n"},
         {"unchanged", [](TLaunchReport& r) { r.copy = TCopyOutcome::Unchanged; },
          "2026-12-16 09:05:07 | ok | data C:\\Data\\books.db | no copy: unchanged | folder C:\\Apps | "
          "started C:\\Apps\\ledger.exe\r\n"},
@@ -75,7 +78,11 @@ TEST(JournalLine, EveryOutcomeInOneLine)
          "2026-12-16 09:05:07 | ok | data C:\\Data\\books.db | copy C:\\Data\\__history\\books.db.~13~ | "
          "folder (none) | started C:\\Apps\\l\xC3\xA9\xE2\x82\xAC  fake | line\r\n"},
         {"other characters that break a line for some readers",
-         [](TLaunchReport& r) { r.program = L"C:\\Apps\\a\x007F\x0085" L"b\x2028\x2029" L"c.exe"; },
+         [](TLaunchReport& r) {
+             r.program = L"C:\\Apps\\a\x007F\x0085"
+                         L"b\x2028\x2029"
+                         L"c.exe";
+         },
          "2026-12-16 09:05:07 | ok | data C:\\Data\\books.db | copy C:\\Data\\__history\\books.db.~13~ | "
          "folder C:\\Apps | started C:\\Apps\\a  b  c.exe\r\n"},
     };
@@ -101,6 +108,8 @@ TEST(Notice, OnlyForACopyDueAndNotWrittenAFolderThatFailedOrAProgramNotStarted)
     EXPECT_TRUE(NeedsNotice(r));
     r.copy = TCopyOutcome::NotEnoughSpace;
     EXPECT_TRUE(NeedsNotice(r));
+    r.copy = TCopyOutcome::DataFileGone;
+    EXPECT_TRUE(NeedsNotice(r));
     r = GoodLaunch();
     r.folderOutcome = TFolderOutcome::Failed;
     EXPECT_TRUE(NeedsNotice(r));
@@ -125,6 +134,11 @@ TEST(Notice, TitleNamesTheDataFileOrTheProgramAndTheTextSaysWhy)
     r.newestCopy.reset();
     n = NoticeFor(r, today);
     EXPECT_EQ(n.text, L"No copy of books.db was made: not enough free space\nThere is no copy of books.db yet");
+    // The folder looked at is named: copies elsewhere (beside the data file, say) may well exist.
+    r.copyFolder = L"D:\\Backups";
+    n = NoticeFor(r, today);
+    EXPECT_EQ(n.text,
+              L"No copy of books.db was made: not enough free space\nThere is no copy of books.db in D:\\Backups yet");
 
     // A program that did not start comes first, and the title names it, without the launch line's quotes.
     r.program = L"\"C:\\My Apps\\ledger.exe\"";
@@ -143,6 +157,29 @@ TEST(Notice, TitleNamesTheDataFileOrTheProgramAndTheTextSaysWhy)
     n = NoticeFor(r, today);
     EXPECT_EQ(n.title, L"Quillet: ledger.exe");
     EXPECT_EQ(n.text, L"The startup folder C:\\Apps could not be made current: Access is denied");
+}
+
+// A data file that is missing while copies of it exist was there and is gone: said once, with the
+// copy that can bring it back.
+TEST(Notice, ADataFileThatIsGoneIsSaidWithItsNewestCopy)
+{
+    const TLocalTime today{2026, 12, 16};
+    TLaunchReport r = GoodLaunch();
+    r.copy = TCopyOutcome::DataFileGone;
+    r.newestCopy = TNewestCopy{L"books.db.~7~", TLocalTime{2026, 12, 14, 18, 0, 0}};
+    TNotice n = NoticeFor(r, today);
+    EXPECT_EQ(n.title, L"Quillet: books.db");
+    EXPECT_EQ(n.text, L"books.db is missing\nThe newest copy is books.db.~7~ of 14 Dec");
+    r.newestCopy = TNewestCopy{L"books.db.bak", TLocalTime{2025, 3, 2}};
+    n = NoticeFor(r, today);
+    EXPECT_EQ(n.text, L"books.db is missing\nThe newest copy is books.db.bak of 2 Mar 2025");
+    // With a program that did not start, the program comes first.
+    r.started = false;
+    r.startError = L"The system cannot find the file specified";
+    n = NoticeFor(r, today);
+    EXPECT_EQ(n.title, L"Quillet: ledger.exe");
+    EXPECT_EQ(n.text, L"ledger.exe could not be started: The system cannot find the file specified\n"
+                      L"books.db is missing\nThe newest copy is books.db.bak of 2 Mar 2025");
 }
 
 TEST(Notice, LongNamesAreCutToWhatTheShellTakes)

@@ -1,4 +1,6 @@
+#include "../file_fixture.h"
 #include "launcher/launch_win.h"
+#include "shell/shell_execute.h"
 
 #include <windows.h>
 
@@ -110,6 +112,84 @@ TEST_F(RunGuardedTest, OtherExceptionsPassThrough)
 {
     EXPECT_THROW(RunGuarded([] { throw 42; }), int);
     EXPECT_EQ(boxSeen.count, 0);
+}
+
+// A destination on a share that does not answer: every call that reaches it fails with a network
+// error (each could wait out the network's timeout on Windows) and is counted.
+std::wstring offlinePlace;
+int offlineCalls = 0;
+
+bool ReachesOfflinePlace(LPCWSTR path)
+{
+    return std::wstring(path).rfind(offlinePlace, 0) == 0;
+}
+
+DWORD WINAPI OfflineAttributes(LPCWSTR path)
+{
+    if (!ReachesOfflinePlace(path))
+        return GetFileAttributesW(path);
+    ++offlineCalls;
+    SetLastError(ERROR_BAD_NETPATH);
+    return INVALID_FILE_ATTRIBUTES;
+}
+
+BOOL WINAPI OfflineFreeSpace(LPCWSTR folder, PULARGE_INTEGER freeToCaller, PULARGE_INTEGER total,
+                             PULARGE_INTEGER totalFree)
+{
+    if (!ReachesOfflinePlace(folder))
+        return GetDiskFreeSpaceExW(folder, freeToCaller, total, totalFree);
+    ++offlineCalls;
+    SetLastError(ERROR_BAD_NETPATH);
+    return FALSE;
+}
+
+// Before the program starts, a destination that does not answer costs one call: the copy counts as
+// failed with the network's reason, and nothing more is asked of that place (no walk up its folders, no
+// creation, no listing, no copy).
+TEST(OfflineDestination, OneCallBeforeTheStartDecides)
+{
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring root = std::wstring(temp) + UniqueName(L"quillet-offline-");
+    ASSERT_TRUE(CreateDirectoryW(root.c_str(), nullptr));
+    const std::wstring local = root + L"\\local";
+    ASSERT_TRUE(CreateDirectoryW(local.c_str(), nullptr));
+    SetEnvironmentVariableW(L"LOCALAPPDATA", local.c_str());
+    WriteAll(root + L"\\books.db", "ledger data");
+
+    const struct {
+        const char* what;
+        std::wstring dest;   // the destination on the launch line
+        std::wstring copies; // the folder the copies go to
+        int count;
+    } cases[] = {
+        {"numbered copies three levels below the share", root + L"\\share\\Ledger\\History", root + L"\\share", 3},
+        {"the .bak in a destination that is there", root + L"\\share", root + L"\\share", 0},
+    };
+    ASSERT_TRUE(CreateDirectoryW((root + L"\\share").c_str(), nullptr));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        offlinePlace = c.copies;
+        offlineCalls = 0;
+        DeleteFileW((local + L"\\Quillet\\launches.log").c_str());
+        std::vector<TNotice> notices;
+        RunUnattended(
+            {L"/OC" + std::to_wstring(c.count), L"/BS" + root + L"\\books.db", L"/BD" + c.dest},
+            [&notices](const TNotice& n) { notices.push_back(n); }, TRoomCalls{OfflineAttributes, OfflineFreeSpace});
+        EXPECT_EQ(offlineCalls, 1);
+        // The real place was never written: the launch asked nothing more of it.
+        EXPECT_EQ(Names(root + L"\\share"), std::vector<std::wstring>{});
+        const std::wstring why = SysErrorMessage(ERROR_BAD_NETPATH);
+        ASSERT_FALSE(why.empty());
+        const std::string journal = ReadAll(local + L"\\Quillet\\launches.log");
+        EXPECT_NE(journal.find("| no copy, not started |"), std::string::npos) << journal;
+        EXPECT_NE(journal.find("| no copy: " + std::string(why.begin(), why.end()) + " |"), std::string::npos)
+            << journal;
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].text.find(L"No copy of books.db was made: " + why), std::wstring::npos);
+    }
+    SetEnvironmentVariableW(L"LOCALAPPDATA", nullptr);
+    RemoveTree(root);
 }
 
 } // namespace

@@ -270,6 +270,7 @@ struct StoreCase {
     std::vector<TIniSection> before;
     Lines recent;
     std::vector<TIniSection> after;
+    Lines skipped = {}; // lines this window skipped at start as missing
     friend void PrintTo(const StoreCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -278,7 +279,7 @@ class RecentStore : public ::testing::TestWithParam<StoreCase> {};
 TEST_P(RecentStore, WritesTheListAfterAllOtherSections)
 {
     TIniDocument doc{TIniEncoding::Ansi, GetParam().before};
-    StoreRecentList(doc, GetParam().recent);
+    StoreRecentList(doc, GetParam().recent, GetParam().skipped);
     EXPECT_EQ(doc.sections, GetParam().after);
 }
 
@@ -287,14 +288,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StoreCase{"NoFile", {}, {L"C:\\b.lnk", L"C:\\a.lnk"}, {{L"Recent", {L"C:\\b.lnk", L"C:\\a.lnk"}}}},
         StoreCase{"NoFileAndNoEntriesGivesNoSection", {}, {}, {}},
-        StoreCase{"OldListReplacedAndPutLast",
-                  {{L"First", {L"k=v"}}, {L"recent", {L"C:\\old.lnk"}}, {L"Last", {L"x"}}},
+        StoreCase{"TheListGoesLastAndTheFilesLinesItLacksStayBelowIt",
+                  {{L"First", {L"k=v"}}, {L"recent", {L"C:\\old.lnk", L"C:\\NEW.lnk"}}, {L"Last", {L"x"}}},
                   {L"C:\\new.lnk"},
-                  {{L"First", {L"k=v"}}, {L"Last", {L"x"}}, {L"Recent", {L"C:\\new.lnk"}}}},
-        StoreCase{"AnEmptyListDropsTheSectionAndKeepsTheOthers",
+                  {{L"First", {L"k=v"}}, {L"Last", {L"x"}}, {L"Recent", {L"C:\\new.lnk", L"C:\\old.lnk"}}}},
+        StoreCase{"AnEmptyListWithEveryLineSkippedDropsTheSectionAndKeepsTheOthers",
                   {{L"Recent", {L"C:\\old.lnk"}}, {L"Other", {L"a=b", L"bare"}}},
                   {},
-                  {{L"Other", {L"a=b", L"bare"}}}},
+                  {{L"Other", {L"a=b", L"bare"}}},
+                  {L"c:\\OLD.LNK"}},
+        StoreCase{"AnotherEditorsEntriesStayInFileOrderButNotTheMissingOnes",
+                  {{L"Recent",
+                    {L"C:\\theirs2.lnk", L"C:\\gone.lnk", L"c:\\MINE.lnk", L"C:\\theirs1.lnk", L"C:\\Theirs2.LNK",
+                     std::wstring(L"C:\\z.lnk\0x", 10)}}},
+                  {L"C:\\mine.lnk", L"C:\\loaded.lnk"},
+                  {{L"Recent", {L"C:\\mine.lnk", L"C:\\loaded.lnk", L"C:\\theirs2.lnk", L"C:\\theirs1.lnk"}}},
+                  {L"C:\\gone.lnk"}},
         StoreCase{"EqualIgnoringCaseTakesTheUpperPlaceAndTheLowerSpelling",
                   {},
                   {L"C:\\Data\\Budget.lnk", L"C:\\b.lnk", L"c:\\DATA\\budget.LNK", L"C:\\c.lnk"},
@@ -317,6 +326,28 @@ INSTANTIATE_TEST_SUITE_P(
                   {L"C:\\\u017f.lnk", L"C:\\b.lnk", L"C:\\s.lnk"},
                   {{L"Recent", {L"C:\\s.lnk", L"C:\\b.lnk"}}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RecentSettings, AtMost25LinesOfTheFileAreKeptBelowTheList)
+{
+    Lines file;
+    for (int i = 0; i < 40; ++i)
+        file.push_back(L"C:\\" + std::to_wstring(i) + L".lnk");
+    TIniDocument doc{TIniEncoding::Ansi, {{L"Recent", file}}};
+    // Two of the first lines are this window's, one it skipped: the 25 kept are the next ones.
+    StoreRecentList(doc, {L"C:\\mine.lnk", L"C:\\0.lnk", L"C:\\2.lnk"}, {L"C:\\1.lnk"});
+    Lines expected{L"C:\\mine.lnk", L"C:\\0.lnk", L"C:\\2.lnk"};
+    for (int i = 3; i < 28; ++i)
+        expected.push_back(L"C:\\" + std::to_wstring(i) + L".lnk");
+    EXPECT_EQ(doc.sections, (std::vector<TIniSection>{{L"Recent", expected}}));
+}
+
+TEST(RecentSettings, ARecentPathIsReadAsWrittenWhileOtherSectionsJoinAroundEquals)
+{
+    const TIniDocument doc = ReadSettingsText(
+        "[Other]\r\nk = v\r\n[Recent]\r\n  C:\\Links\\Sales = 2024.lnk \t\r\nC:\\a =b.lnk\r\n", Latin1CodePage());
+    EXPECT_EQ(RecentLinesToExamine(doc), (Lines{L"C:\\Links\\Sales = 2024.lnk", L"C:\\a =b.lnk"}));
+    EXPECT_EQ(FindSection(doc, L"Other")->lines, Lines{L"k=v"});
+}
 
 TEST(RecentSettings, ATypicalFileIsTheSectionItsPathsAndAnEmptyLine)
 {

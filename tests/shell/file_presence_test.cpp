@@ -36,6 +36,16 @@ TEST(FilePresence, ErrorRule)
     }
 }
 
+// The errors after which a place is asked nothing more: it does not answer at all.
+TEST(FilePresence, OfflineErrors)
+{
+    for (std::uint32_t error : {21u, 53u, 64u, 67u, 121u, 1231u, 1232u})
+        EXPECT_TRUE(IsOfflineError(error)) << error;
+    // Missing, refused or in use: the place answered.
+    for (std::uint32_t error : {0u, 2u, 3u, 5u, 32u, 112u, 183u})
+        EXPECT_FALSE(IsOfflineError(error)) << error;
+}
+
 TEST(FilePresence, Root)
 {
     const struct {

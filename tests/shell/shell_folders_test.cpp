@@ -188,7 +188,7 @@ bool OpenPicker(PickerVisit& visit, const std::wstring& start, std::wstring& fol
     gVisit = &visit;
     gHook = SetWindowsHookExW(WH_CBT, CbtProc, nullptr, GetCurrentThreadId());
     const UINT_PTR watchdog = SetTimer(nullptr, 0, 30000, Watchdog);
-    const bool result = BrowseForFolder(L"Choose a folder", start, folder, origin);
+    const bool result = BrowseForFolder(nullptr, L"Choose a folder", start, folder, origin);
     KillTimer(nullptr, watchdog);
     UnhookWindowsHookEx(gHook);
     gVisit = nullptr;
