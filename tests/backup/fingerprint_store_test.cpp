@@ -224,5 +224,50 @@ TEST_F(FingerprintStore, FingerprintsOfCopiesThatAreGoneAreDropped)
     EXPECT_EQ(Name(kept[0].path), L"books.db.~3~");
 }
 
+TEST_F(FingerprintStore, AFileIsHashedWholeAndInOrderWhateverItsSizeInPieces)
+{
+    // Files of pieces and parts of pieces, more pieces than reads asked for at a time: each hashed as the
+    // same bytes in memory are. A file that is not the size it was taken for is no hash.
+    const std::uint64_t piece = kHashPieceBytes;
+    const std::wstring file = root_ + L"\\pieces.bin";
+    for (const std::uint64_t size :
+         {std::uint64_t{0}, std::uint64_t{1}, piece - 1, piece, piece + 1, 3 * piece, 4 * piece + 12345}) {
+        SCOPED_TRACE(size);
+        std::string bytes(static_cast<std::size_t>(size), '\0');
+        unsigned x = static_cast<unsigned>(size) + 1;
+        for (char& b : bytes)
+            b = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+        WriteAll(file, bytes);
+        TContentHasher memory;
+        memory.Add(bytes.data(), bytes.size());
+
+        TDigest digest;
+        ASSERT_EQ(HashFile(file, size, digest, nullptr, nullptr), THashEnd::Done);
+        EXPECT_EQ(digest, memory.Digest());
+        TDigest none;
+        EXPECT_EQ(HashFile(file, size + 1, none, nullptr, nullptr), THashEnd::Failed) << "the file is shorter";
+        if (size > 0) {
+            EXPECT_EQ(HashFile(file, size - 1, none, nullptr, nullptr), THashEnd::Failed) << "the file is longer";
+        }
+    }
+}
+
+TEST_F(FingerprintStore, AHashCancelledByItsProgressEndsCancelled)
+{
+    const std::wstring file = root_ + L"\\pieces.bin";
+    const std::uint64_t size = 3 * std::uint64_t{kHashPieceBytes} + 7;
+    WriteAll(file, std::string(static_cast<std::size_t>(size), 'x'));
+    struct Seen {
+        int calls = 0;
+    } seen;
+    const LPPROGRESS_ROUTINE cancelSecond = [](LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD,
+                                               HANDLE, HANDLE, LPVOID data) -> DWORD {
+        return ++static_cast<Seen*>(data)->calls == 2 ? PROGRESS_CANCEL : PROGRESS_CONTINUE;
+    };
+    TDigest digest;
+    EXPECT_EQ(HashFile(file, size, digest, cancelSecond, &seen), THashEnd::Cancelled);
+    EXPECT_EQ(seen.calls, 2);
+}
+
 } // namespace
 } // namespace quillet
