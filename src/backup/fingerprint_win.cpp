@@ -11,15 +11,16 @@
 
 #include <algorithm>
 #include <exception>
-#include <memory>
 #include <vector>
 
 namespace quillet {
 namespace {
 
-// This many reads are asked for at a time: the system reads the next pieces while the last one is hashed.
-constexpr DWORD kHashPiece = kHashPieceBytes;
-constexpr int kReadsInFlight = 3;
+// The pieces are read one after the other, each hashed once it is there: the system reads ahead of a
+// file read in order (the kernel's readahead under Wine, the cache manager's on Windows) while the last
+// piece is hashed. Reads asked for ahead (overlapped) were measured slower under Wine: its reads of a
+// disk file end within ReadFile, and the larger buffers cost their first touch.
+constexpr DWORD kHashChunk = kHashPieceBytes;
 // The fingerprint file is read, changed and written again by one launch at a time. One that waits
 // longer than this keeps no fingerprint: the next start compares bytes.
 constexpr DWORD kPrintsLockMs = 2000;
@@ -61,130 +62,23 @@ private:
     bool held_ = false;
 };
 
-// One piece's read: its buffer, where it starts, and how far the system is with it.
-struct TPieceRead {
-    enum class TState { Idle, Asked, AtEnd };
-    std::unique_ptr<char[]> buffer{new char[kHashPiece]};
-    UniqueKernelObject done{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-    OVERLAPPED overlapped{};
-    std::uint64_t offset = 0;
-    TState state = TState::Idle;
-};
-
-// The reads of one file, asked for ahead of the hashing, in the file's order: every piece that starts
-// at or before the size the file was taken for. The piece that holds the end asks for a whole piece, so
-// a file that grew shows; with a size of whole pieces, one more piece at the end must find nothing.
-// Whatever way the hashing ends, no read is left working on a buffer that is about to be freed.
-class TReadsAhead {
-public:
-    TReadsAhead(HANDLE file, std::uint64_t size) : file_(file), size_(size) {}
-    ~TReadsAhead()
-    {
-        bool cancelled = false;
-        for (TPieceRead& read : reads_) {
-            if (read.state != TPieceRead::TState::Asked)
-                continue;
-            if (!cancelled)
-                CancelIoEx(file_, nullptr);
-            cancelled = true;
-            DWORD got = 0;
-            GetOverlappedResult(file_, &read.overlapped, &got, TRUE);
-        }
-    }
-    TReadsAhead(const TReadsAhead&) = delete;
-    TReadsAhead& operator=(const TReadsAhead&) = delete;
-
-    // False when a read cannot be asked for.
-    bool Start()
-    {
-        for (TPieceRead& read : reads_) {
-            if (!read.done || !Ask(read))
-                return false;
-        }
-        return true;
-    }
-    // Whether every piece has been taken.
-    bool Finished() const { return reads_[current_].state == TPieceRead::TState::Idle; }
-    // Waits for the next piece: false when its read failed or did not bring exactly the bytes that a file
-    // of the expected size holds there (it shrank or grew meanwhile).
-    bool Next(const char*& bytes, DWORD& got)
-    {
-        TPieceRead& read = reads_[current_];
-        got = 0;
-        if (read.state == TPieceRead::TState::Idle)
-            return false;
-        if (read.state == TPieceRead::TState::Asked) {
-            const BOOL ok = GetOverlappedResult(file_, &read.overlapped, &got, TRUE);
-            const DWORD error = GetLastError();
-            read.state = TPieceRead::TState::Idle;
-            if (!ok && error != ERROR_HANDLE_EOF)
-                return false;
-            if (!ok)
-                got = 0;
-        }
-        read.state = TPieceRead::TState::Idle;
-        if (got != std::min<std::uint64_t>(kHashPiece, size_ - read.offset))
-            return false;
-        bytes = read.buffer.get();
-        return true;
-    }
-    // The last piece's bytes are hashed: its buffer takes the next read. False when it cannot be asked for.
-    bool Release()
-    {
-        TPieceRead& read = reads_[current_];
-        current_ = (current_ + 1) % kReadsInFlight;
-        return Ask(read);
-    }
-
-private:
-    bool Ask(TPieceRead& read)
-    {
-        if (next_ > size_)
-            return true;
-        read.offset = next_;
-        read.overlapped = OVERLAPPED{};
-        read.overlapped.Offset = static_cast<DWORD>(next_ & 0xFFFFFFFF);
-        read.overlapped.OffsetHigh = static_cast<DWORD>(next_ >> 32);
-        read.overlapped.hEvent = read.done.Get();
-        next_ += kHashPiece;
-        if (ReadFile(file_, read.buffer.get(), kHashPiece, nullptr, &read.overlapped) ||
-            GetLastError() == ERROR_IO_PENDING) {
-            read.state = TPieceRead::TState::Asked;
-            return true;
-        }
-        // A read at or past the end can end at once, finding nothing.
-        if (GetLastError() != ERROR_HANDLE_EOF)
-            return false;
-        read.state = TPieceRead::TState::AtEnd;
-        return true;
-    }
-
-    HANDLE file_;
-    std::uint64_t size_;
-    std::uint64_t next_ = 0;
-    int current_ = 0;
-    TPieceRead reads_[kReadsInFlight];
-};
-
-// Reads an open file (opened for overlapped reads) from its start to its end, hashing what it reads
-// while the next pieces are read.
+// Reads an open file from where it stands to its end, hashing what it reads.
 THashEnd HashOpen(HANDLE file, std::uint64_t size, TDigest& digest, LPPROGRESS_ROUTINE progress, void* progressData)
 {
-    TReadsAhead reads(file, size);
-    if (!reads.Start())
-        return THashEnd::Failed;
+    std::vector<char> buffer(kHashChunk);
     TContentHasher hasher;
     std::uint64_t done = 0;
-    while (!reads.Finished()) {
-        const char* bytes = nullptr;
+    for (;;) {
         DWORD got = 0;
-        if (!reads.Next(bytes, got))
+        if (!ReadFile(file, buffer.data(), kHashChunk, &got, nullptr))
             return THashEnd::Failed;
-        hasher.Add(bytes, got);
+        if (got == 0)
+            break;
+        hasher.Add(buffer.data(), got);
         done += got;
-        if (!reads.Release())
+        if (done > size)
             return THashEnd::Failed;
-        if (progress && got != 0) {
+        if (progress) {
             LARGE_INTEGER total, transferred;
             total.QuadPart = static_cast<LONGLONG>(size);
             transferred.QuadPart = static_cast<LONGLONG>(done);
@@ -202,7 +96,7 @@ THashEnd HashOpen(HANDLE file, std::uint64_t size, TDigest& digest, LPPROGRESS_R
 UniqueFile OpenToRead(const std::wstring& path, DWORD share)
 {
     return UniqueFile(CreateFileW(FileCallPath(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OVERLAPPED, nullptr));
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
 }
 
 bool ReadText(const std::wstring& path, std::string& text)

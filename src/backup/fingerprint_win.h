@@ -20,12 +20,11 @@ std::optional<TFileStamp> TrustedStampOf(const std::wstring& path);
 
 enum class THashEnd { Done, Failed, Cancelled };
 
-// A file is hashed in pieces of this size, read ahead of the hashing.
-constexpr DWORD kHashPieceBytes = 4 << 20;
+// A file is hashed in pieces of this size.
+constexpr DWORD kHashPieceBytes = 1 << 20;
 
-// Reads the file once to its end and hashes its bytes, the next pieces read while one is hashed; the
-// progress routine sees each piece, and one that cancels ends the reading (Cancelled). Failed when the
-// file cannot be read or does not hold exactly size bytes.
+// Reads the file once to its end and hashes its bytes; the progress routine sees each piece, and one that cancels ends
+// the reading (Cancelled). Failed when the file cannot be read or does not hold exactly size bytes.
 THashEnd HashFile(const std::wstring& path, std::uint64_t size, TDigest& digest, LPPROGRESS_ROUTINE progress,
                   void* progressData);
 

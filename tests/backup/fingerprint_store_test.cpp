@@ -226,8 +226,8 @@ TEST_F(FingerprintStore, FingerprintsOfCopiesThatAreGoneAreDropped)
 
 TEST_F(FingerprintStore, AFileIsHashedWholeAndInOrderWhateverItsSizeInPieces)
 {
-    // Files of pieces and parts of pieces, more pieces than reads asked for at a time: each hashed as the
-    // same bytes in memory are. A file that is not the size it was taken for is no hash.
+    // Files of whole pieces and parts of pieces: each hashed as the same bytes in memory are. A file that
+    // is not the size it was taken for is no hash.
     const std::uint64_t piece = kHashPieceBytes;
     const std::wstring file = root_ + L"\\pieces.bin";
     for (const std::uint64_t size :
