@@ -335,6 +335,126 @@ def main():
         report("From the launch to the program's start, 1 GiB data file, unchanged or changed", starts,
                "bare CopyFileW + ShellExecuteExW", None, lines, f"{before} before, {load()} after")
         lines.append(f"\ncopies of the unchanged file afterwards: {', '.join(sorted(p.name for p in same.iterdir()))}\n")
+    if "cold" in which:
+        # From the launch to the program's start with the page cache dropped before every run (when this
+        # runs as root), so that the data file and its copy are read from the disk, as a program started
+        # once a day finds them. Sizes in MiB from QUILLET_COLD_MIB (default 100), rounds from
+        # QUILLET_COLD_ROUNDS (default 3). Each variant has a data file and history folder of its own.
+        rounds = int(os.environ.get("QUILLET_COLD_ROUNDS", "3"))
+        rotate = BUILD / "bench" / "bench_rotate.exe"
+        can_drop = os.access("/proc/sys/vm/drop_caches", os.W_OK)
+
+        def cold():
+            os.sync()
+            if can_drop:
+                pathlib.Path("/proc/sys/vm/drop_caches").write_text("3\n")
+
+        for mib in [int(m) for m in os.environ.get("QUILLET_COLD_MIB", "100").split(",")]:
+            folder = WORK / "cold"
+            clear_folder(folder)
+            record = folder / "probe.rec"
+            chunk = os.urandom(1 << 20)
+
+            def make(name):
+                path = folder / name
+                with open(path, "wb") as f:
+                    for _ in range(mib):
+                        f.write(chunk)
+                (folder / (name + ".hist")).mkdir()
+                return path, folder / (name + ".hist")
+
+            same, same_hist = make("same.db")
+            compared, compared_hist = make("compared.db")
+            changed, changed_hist = make("changed.db")
+            rotated, rotated_hist = make("rotated.db")
+            for data, hist in ((same, same_hist), (compared, compared_hist)):
+                # The copy that every later unchanged launch finds, and its fingerprint.
+                subprocess.run([WINE, str(quillet), "/OC8", "/BS" + winpath(data), "/BD" + winpath(hist)],
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               env=ENV, timeout=900, check=False)
+            counter = [0]
+
+            def change(path):
+                def setup():
+                    counter[0] += 1
+                    with open(path, "r+b") as f:
+                        f.seek(-1, os.SEEK_END)
+                        f.write(bytes([counter[0] & 0xFF]))
+                    cold()
+                return setup
+
+            def unprint():
+                # The same times set again: a new change time, so the copy's fingerprint no longer counts
+                # and the launch compares the bytes (and keeps a new fingerprint after the start).
+                for copy in compared_hist.iterdir():
+                    st = copy.stat()
+                    os.utime(copy, ns=(st.st_atime_ns, st.st_mtime_ns))
+                cold()
+
+            variants = {
+                "quillet.exe /OC8, unchanged, fingerprint (reads the data file once)":
+                    (cold, [WINE, str(quillet), "/OC8", "/BS" + winpath(same), "/BD" + winpath(same_hist),
+                            winpath(probe), winpath(record)]),
+                "quillet.exe /OC8, unchanged, no fingerprint (reads data file and copy)":
+                    (unprint, [WINE, str(quillet), "/OC8", "/BS" + winpath(compared), "/BD" + winpath(compared_hist),
+                               winpath(probe), winpath(record)]),
+                "quillet.exe /OC2, changed (copy, start, flush, move, rotate)":
+                    (change(changed), [WINE, str(quillet), "/OC2", "/BS" + winpath(changed),
+                                       "/BD" + winpath(changed_hist), winpath(probe), winpath(record)]),
+                "least rotating launcher (copy, start, delete the oldest)":
+                    (cold, [WINE, str(rotate), winpath(rotated), winpath(rotated_hist), "2", winpath(probe),
+                            winpath(record)]),
+                "quillet.exe /OC2, no data file":
+                    (cold, [WINE, str(quillet), "/OC2", "/BS" + winpath(folder / "none.db"),
+                            "/BD" + winpath(folder / "none.hist"), winpath(probe), winpath(record)]),
+            }
+            starts = {name: [] for name in variants}
+            runs = {name: [] for name in variants}
+            before = load()
+            for _ in range(rounds):
+                for name, (setup, cmd) in variants.items():
+                    setup()
+                    to_start, ran = timed_start(cmd, record)
+                    starts[name].append(to_start)
+                    runs[name].append(ran)
+            loads = f"{before} before, {load()} after; caches {'dropped' if can_drop else 'NOT dropped (not root)'}"
+            base = "least rotating launcher (copy, start, delete the oldest)"
+            report(f"Launch to program start, {mib} MiB, cold", starts, base,
+                   "goal: unchanged with fingerprint at most the changed start", lines, loads)
+            report(f"Whole launcher run, {mib} MiB, cold", runs, base, None, lines, loads)
+            lines.append(f"\ncopies of the unchanged file afterwards: "
+                         f"{', '.join(sorted(p.name for p in same_hist.iterdir()))}\n")
+            shutil.rmtree(folder)
+
+    if "hash" in which:
+        # The fingerprint's hash alone: in memory (256 MiB, 8 rounds), then a 100 MiB file read through the
+        # page cache as a launch reads its data file.
+        hasher = BUILD / "bench" / "bench_hash.exe"
+        folder = WORK / "hash"
+        clear_folder(folder)
+        result = folder / "result.txt"
+        data = folder / "data.db"
+        chunk = os.urandom(1 << 20)
+        with open(data, "wb") as f:
+            for _ in range(100):
+                f.write(chunk)
+        lines.append("### The hash alone (XXH3-128)\n")
+        lines.append(f"{load()}\n")
+        lines.append("| what | GB/s (10^9 bytes per second), each run |")
+        lines.append("|---|---|")
+        for label, cmd in (("in memory, 256 MiB x 8", [WINE, str(hasher), "memory", "256", "8", winpath(result)]),
+                           ("100 MiB file, warm cache", [WINE, str(hasher), "file", winpath(data), winpath(result)])):
+            rates = []
+            for _ in range(3):
+                if result.exists():
+                    result.unlink()
+                timed(cmd)
+                size, seconds = result.read_text().split()
+                rates.append(int(size) / float(seconds) / 1e9)
+            lines.append(f"| {label} | {', '.join(f'{r:.2f}' for r in rates)} |")
+            print(lines[-1], flush=True)
+        shutil.rmtree(folder)
+
     if "versions" in which:
         # This build beside an earlier one (QUILLET_BEFORE: its quillet.exe), same launch, interleaved:
         # the time from the launch to the program's start. Each has its own history folder with two copies.

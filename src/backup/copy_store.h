@@ -69,6 +69,16 @@ public:
     // Capture and Finish.
     TBackupOutcome Backup(LPPROGRESS_ROUTINE progress = nullptr, void* progressData = nullptr);
 
+    // Fingerprints of copies in this file (FingerprintFilePath()): an unchanged-looking data file is
+    // then proven equal to its newest copy by hashing the data file alone, where the copy has a
+    // fingerprint of its present state; otherwise, and without this call, the bytes are compared.
+    void KeepFingerprintsIn(std::wstring printsFile) { printsFile_ = std::move(printsFile); }
+    // Hashes the copy that Finish put in place, or that a byte compare proved equal to the data file,
+    // and keeps its fingerprint. The launcher calls it after the program has started; Backup calls it
+    // itself after Finish. Does nothing when no fingerprint is due; a failure only costs the next
+    // start a byte compare. The last error stays.
+    void KeepFingerprint(LPPROGRESS_ROUTINE progress = nullptr, void* progressData = nullptr);
+
     // Whether the newest copy already holds the data file's state (the test Capture makes), without
     // creating a folder or writing anything: a launch that finds no room for a copy asks this first.
     bool HoldsDataFile() const;
@@ -94,6 +104,8 @@ private:
     std::int32_t number_ = 0;
     bool unchanged_ = false;
     std::wstring copyPath_;
+    std::wstring printsFile_;
+    std::wstring printDue_; // absolute: the copy whose fingerprint KeepFingerprint keeps
 };
 
 } // namespace quillet

@@ -1,6 +1,7 @@
 #include "backup/copy_store.h"
 
 #include "backup/backup_plan.h"
+#include "backup/fingerprint_win.h"
 #include "backup/retry_win.h"
 #include "backup/staged_file.h"
 #include "shell/file_exists.h"
@@ -122,6 +123,8 @@ enum class TSameness { Same, Different, Cancelled, Unknown };
 TSameness CompareBytes(const std::wstring& a, const std::wstring& b, std::uint64_t size, LPPROGRESS_ROUTINE progress,
                        void* progressData)
 {
+    NoteContentRead(a);
+    NoteContentRead(b);
     UniqueFile fa, fb;
     if (!RetryWhileShared([&] {
             fa = OpenToRead(a);
@@ -153,14 +156,27 @@ TSameness CompareBytes(const std::wstring& a, const std::wstring& b, std::uint64
 }
 
 // Whether the data file still holds the state of a stored copy: the same size, about the same time
-// (then proven byte for byte). A comparison that cannot be made counts as different: the copy that
-// follows reports the reason.
+// (then proven by the copy's fingerprint, or byte for byte; provenByBytes tells which). A comparison
+// that cannot be made counts as different: the copy that follows reports the reason.
 TSameness SameState(const std::wstring& absData, const std::wstring& folder, const TCopyEntry& copy,
-                    LPPROGRESS_ROUTINE progress, void* progressData)
+                    LPPROGRESS_ROUTINE progress, void* progressData, const std::wstring& printsFile = {},
+                    bool* provenByBytes = nullptr)
 {
     const auto data = FileFacts(absData);
     if (!data || copy.size != data->size || !NearlySameTime(copy.lastWrite, data->lastWrite))
         return TSameness::Different;
+    switch (TFingerprintFile(printsFile).Judge(absData, data->size, folder + copy.name, progress, progressData)) {
+    case TPrintVerdict::Same:
+        return TSameness::Same;
+    case TPrintVerdict::Different:
+        return TSameness::Different;
+    case TPrintVerdict::Cancelled:
+        return TSameness::Cancelled;
+    case TPrintVerdict::Unknown:
+        break;
+    }
+    if (provenByBytes)
+        *provenByBytes = true;
     const TSameness same = CompareBytes(absData, folder + copy.name, data->size, progress, progressData);
     return same == TSameness::Unknown ? TSameness::Different : same;
 }
@@ -209,6 +225,7 @@ bool TCopyStore::Capture(LPPROGRESS_ROUTINE progress, void* progressData)
     copyPath_.clear();
     unchanged_ = false;
     number_ = 0;
+    printDue_.clear();
     const TPresenceResult look = ProbePath(dataFile_);
     if (look.presence != TPresence::File) {
         // A data file out of reach keeps the system's reason; a folder is no data file.
@@ -245,8 +262,11 @@ bool TCopyStore::Capture(LPPROGRESS_ROUTINE progress, void* progressData)
     // A data file that still holds its newest copy's bytes makes no copy: eight starts without a
     // change must not push eight older states out of the history.
     if (newest) {
-        switch (SameState(dataFile_, absFolder_, *newest, progress, progressData)) {
+        bool provenByBytes = false;
+        switch (SameState(dataFile_, absFolder_, *newest, progress, progressData, printsFile_, &provenByBytes)) {
         case TSameness::Same:
+            if (provenByBytes)
+                printDue_ = absFolder_ + newest->name;
             unchanged_ = true;
             copyPath_ = Numbered() ? absFolder_ + newest->name : copyPath_;
             SetLastError(ERROR_SUCCESS);
@@ -301,6 +321,7 @@ bool TCopyStore::Finish()
         staged_.reset();
         if (!inPlace)
             return false;
+        printDue_ = copyPath_;
         SetLastError(ERROR_SUCCESS);
         return true;
     }
@@ -318,7 +339,8 @@ bool TCopyStore::Finish()
             return false;
         }
         // A double click: another launch has just put the very state captured here in place. A second
-        // copy of it would rotate an older state out for nothing.
+        // copy of it would rotate an older state out for nothing. That launch keeps the copy's
+        // fingerprint; hashing it here too would only read it once more.
         switch (SameBytes(staged_->TemporaryPath(), copyPath_)) {
         case TSameness::Same:
             staged_.reset();
@@ -345,6 +367,7 @@ bool TCopyStore::Finish()
         copyPath_ = NumberedCopyPath(absFolder_, dataFile_, number_);
     }
     staged_.reset();
+    printDue_ = copyPath_;
     if (rotate)
         Rotate();
     // The result is the copy's; the deletion must not leave its error code behind.
@@ -373,17 +396,27 @@ bool TCopyStore::HoldsDataFile() const
     if (!Numbered()) {
         const std::wstring bak = SimpleCopyPath(dataFile_, dest_);
         const auto facts = FileFacts(bak);
-        return facts && SameState(dataFile_, ExtractFilePath(bak), *facts, nullptr, nullptr) == TSameness::Same;
+        return facts &&
+               SameState(dataFile_, ExtractFilePath(bak), *facts, nullptr, nullptr, printsFile_) == TSameness::Same;
     }
     const std::wstring folder = HistoryFolder(dataFile_, dest_);
     const std::vector<TCopyEntry> copies = CopiesIn(folder, dataFile_);
-    return !copies.empty() && SameState(dataFile_, folder, copies.front(), nullptr, nullptr) == TSameness::Same;
+    return !copies.empty() &&
+           SameState(dataFile_, folder, copies.front(), nullptr, nullptr, printsFile_) == TSameness::Same;
+}
+
+void TCopyStore::KeepFingerprint(LPPROGRESS_ROUTINE progress, void* progressData)
+{
+    if (!printDue_.empty())
+        TFingerprintFile(printsFile_).Record(printDue_, progress, progressData);
+    printDue_.clear();
 }
 
 TBackupOutcome TCopyStore::Backup(LPPROGRESS_ROUTINE progress, void* progressData)
 {
     if (!Capture(progress, progressData) || !Finish())
         return TBackupOutcome::Failed;
+    KeepFingerprint(progress, progressData);
     return unchanged_ ? TBackupOutcome::Unchanged : TBackupOutcome::Written;
 }
 

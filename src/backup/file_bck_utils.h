@@ -34,6 +34,8 @@ public:
     TBackupInProgress(const TBackupInProgress&) = delete;
     TBackupInProgress& operator=(const TBackupInProgress&) = delete;
 
+    // Fingerprints of copies in this file for the backups captured from now on (TCopyStore's).
+    void KeepFingerprintsIn(std::wstring printsFile) { printsFile_ = std::move(printsFile); }
     // False, with the failing step's last error, when the copy could not be captured. True also when
     // the data file is unchanged since its newest copy; Finish then does nothing.
     bool Capture(const std::wstring& dataFile, int backupCount, const std::wstring& dest,
@@ -41,12 +43,15 @@ public:
     // False, with the failing step's last error, when the copy did not go in place; nothing is
     // rotated out then.
     bool Finish();
+    // Keeps the fingerprint of the copy put in place or proven equal, when one is due (TCopyStore's).
+    void KeepFingerprint();
     bool Unchanged() const { return store_ && store_->Unchanged(); }
     // The copy written, tried or found unchanged; empty when no copy was tried.
     const std::wstring& CopyPath() const;
 
 private:
     std::unique_ptr<TCopyStore> store_;
+    std::wstring printsFile_;
 };
 
 } // namespace quillet

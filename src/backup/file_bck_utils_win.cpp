@@ -13,6 +13,7 @@ bool TBackupInProgress::Capture(const std::wstring& dataFile, int backupCount, c
                                 LPPROGRESS_ROUTINE progress, void* progressData)
 {
     store_ = std::make_unique<TCopyStore>(dataFile, dest, backupCount);
+    store_->KeepFingerprintsIn(printsFile_);
     return store_->Capture(progress, progressData);
 }
 
@@ -23,6 +24,12 @@ bool TBackupInProgress::Finish()
         return false;
     }
     return store_->Finish();
+}
+
+void TBackupInProgress::KeepFingerprint()
+{
+    if (store_)
+        store_->KeepFingerprint();
 }
 
 const std::wstring& TBackupInProgress::CopyPath() const

@@ -2,6 +2,7 @@
 
 #include "backup/backup_plan.h"
 #include "backup/copy_store.h"
+#include "backup/fingerprint_win.h"
 #include "backup/free_space.h"
 #include "backup/restore_file.h"
 #include "backup/staged_file.h"
@@ -41,6 +42,8 @@ void BackupNowCommand(const TEditorFields& fields, TCommandUser& user)
     TCopyStore store(source, fields.dest, count);
     const TPresenceResult look = ProbePath(store.DataFile());
     if (look.presence == TPresence::File) {
+        // The copy's fingerprint is kept within the same command and its progress.
+        store.KeepFingerprintsIn(FingerprintFilePath());
         const std::wstring where =
             count <= 0 ? SimpleCopyPath(store.DataFile(), store.Dest()) : HistoryFolder(store.DataFile(), store.Dest());
         const auto progress = user.StartProgress(kProgressBackupTitle, ProgressFromLine(source), ProgressToLine(where));

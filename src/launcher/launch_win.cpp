@@ -3,6 +3,7 @@
 #include "backup/backup_plan.h"
 #include "backup/copy_store.h"
 #include "backup/file_bck_utils.h"
+#include "backup/fingerprint_win.h"
 #include "backup/free_space.h"
 #include "backup/free_space_win.h"
 #include "backup/staged_file.h"
@@ -92,7 +93,9 @@ bool CaptureCopy(TBackupInProgress& backup, const std::wstring& dataFile, int ba
 
 bool NewestCopyHoldsDataFile(const std::wstring& dataFile, int backupCount, const std::wstring& dest)
 {
-    return TCopyStore(dataFile, dest, backupCount).HoldsDataFile();
+    TCopyStore store(dataFile, dest, backupCount);
+    store.KeepFingerprintsIn(FingerprintFilePath());
+    return store.HoldsDataFile();
 }
 
 std::wstring WideFromExceptionText(const char* text)
@@ -160,7 +163,9 @@ void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& not
         // The copy is captured whole under its temporary name before the folder changes, so relative
         // data and destination paths are taken from the folder the process was started in; from
         // then on the backup holds absolute paths.
+        const std::wstring printsFile = FingerprintFilePath();
         TBackupInProgress backup;
+        backup.KeepFingerprintsIn(printsFile);
         bool captured = false;
         // Missing only when the system says so and the drive or share is there: a data file out of
         // reach is a failed copy, never "no data file".
@@ -182,13 +187,14 @@ void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& not
                 report.copyError = LastErrorText();
                 copiesSilent = true;
                 break;
-            case TRoom::TooLittle:
+            case TRoom::TooLittle: {
                 // No copy at all, so that no old one is rotated out either; none is due when the newest
                 // copy already holds this state.
                 report.copy = calls.holdsDataFile(report.dataFile, launch.BackupCount, absDest)
                                   ? TCopyOutcome::Unchanged
                                   : TCopyOutcome::NotEnoughSpace;
                 break;
+            }
             case TRoom::Enough:
                 captured = calls.capture(backup, report.dataFile, launch.BackupCount, absDest);
                 if (!captured) {
@@ -261,6 +267,10 @@ void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& not
             else if (!report.copiesError.empty())
                 report.copy = TCopyOutcome::MissingCopiesUnread;
         }
+
+        // The copy's fingerprint is hashed only now, with the program running: the next start of an
+        // unchanged data file then reads the data file alone.
+        backup.KeepFingerprint();
 
         // The journal and the notice come after the start: neither ever holds the program back.
         report.portableError = OwnDataFolder(TOwnFiles::Local).portableError;

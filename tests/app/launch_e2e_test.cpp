@@ -1,7 +1,9 @@
 #include "../file_fixture.h"
+#include "backup/fingerprint_win.h"
 #include "backup/staged_file.h"
 #include "backup/temp_name.h"
 #include "shell/cmdline.h"
+#include "shell/path_parts.h"
 
 #include <windows.h>
 
@@ -268,6 +270,42 @@ TEST_F(Launch, TheJournalNamesTheCopyReallyWrittenWhenAnotherLaunchTookItsNumber
     const std::string journal = ReadAll(local + L"\\Quillet\\launches.log");
     EXPECT_NE(journal.find("\\books.db.~3~ |"), std::string::npos) << journal;
     EXPECT_EQ(journal.find("\\books.db.~2~ |"), std::string::npos) << journal;
+}
+
+TEST_F(Launch, TheCopysFingerprintIsKeptOnlyAfterTheProgramStarted)
+{
+    const std::wstring local = root_ + L"\\local", history = root_ + L"\\Data Dir\\__history";
+    const std::wstring prints = local + L"\\Quillet\\fingerprints.txt";
+    ASSERT_TRUE(CreateDirectoryW(local.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(history.c_str(), nullptr));
+    // A copy that holds the data file already: the launch proves it by comparing the bytes.
+    ASSERT_TRUE(CopyFileW(data_.c_str(), (history + L"\\books.db.~1~").c_str(), FALSE));
+    const auto keptNames = [&prints] {
+        std::vector<std::wstring> names;
+        for (const TFingerprint& print : TFingerprintFile(prints).Load())
+            names.push_back(ExtractFileName(print.path));
+        return names;
+    };
+    const std::wstring line = L"/OC3 \"/BS" + data_ + L"\" /BD \"" + probe_ + L"\"";
+    SetEnvironmentVariableW(L"LOCALAPPDATA", local.c_str());
+
+    std::vector<std::wstring> atStart{L"<not started>"};
+    auto code = RunQuilletHeldAtStart(line, root_ + L"\\same.rec", [&] { atStart = keptNames(); });
+    EXPECT_EQ(code, std::optional<DWORD>(0));
+    EXPECT_TRUE(atStart.empty()) << "a fingerprint was kept before the program started";
+    EXPECT_EQ(keptNames(), std::vector<std::wstring>{L"books.db.~1~"});
+    EXPECT_EQ(FileNames(history), std::vector<std::wstring>{L"books.db.~1~"});
+    EXPECT_TRUE(AwaitRecord(root_ + L"\\same.rec"));
+
+    // A changed data file: its new copy's fingerprint follows the start too.
+    WriteAll(data_, "changed ledger data");
+    atStart = {L"<not started>"};
+    code = RunQuilletHeldAtStart(line, root_ + L"\\changed.rec", [&] { atStart = keptNames(); });
+    SetEnvironmentVariableW(L"LOCALAPPDATA", nullptr);
+    EXPECT_EQ(code, std::optional<DWORD>(0));
+    EXPECT_EQ(atStart, std::vector<std::wstring>{L"books.db.~1~"});
+    EXPECT_EQ(keptNames(), std::vector<std::wstring>{L"books.db.~2~"});
+    EXPECT_TRUE(AwaitRecord(root_ + L"\\changed.rec"));
 }
 
 TEST_F(Launch, ALaunchEndedInTheMiddleOfACopyLeavesNothingBehindForTheNext)

@@ -546,8 +546,9 @@ TEST_F(LaunchReport, AJournalPastItsLimitLosesItsOldestHalf)
     EXPECT_EQ(lines.front().rfind("2000-01-01 00:00:00 | ok | data old ", 0), 0u) << lines.front();
     EXPECT_NE(old.find(lines.front() + "\r\n"), std::string::npos);
     EXPECT_EQ(lines.back().find("| ok | data " + Narrow(data_)), 20u) << lines.back();
-    // Through the staged-file discipline: no temporary file stays.
-    EXPECT_EQ(Names(root_ + L"\\local\\Quillet"), (std::vector<std::wstring>{L"launches.log"}));
+    // Through the staged-file discipline: no temporary file stays (beside the journal, the fingerprint
+    // of the copy this launch made).
+    EXPECT_EQ(Names(root_ + L"\\local\\Quillet"), (std::vector<std::wstring>{L"fingerprints.txt", L"launches.log"}));
     EXPECT_TRUE(ProbeStarted());
 }
 

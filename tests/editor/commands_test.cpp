@@ -6,6 +6,7 @@
 #include "../file_fixture.h"
 
 #include "backup/file_bck_utils.h"
+#include "backup/fingerprint_win.h"
 #include "shell/shell_execute.h"
 
 #include <gtest/gtest.h>
@@ -351,6 +352,29 @@ TEST_F(CommandsTest, TheRestoreAsksOnceThenCopiesThenTells)
     }
 }
 
+// Backup now keeps the copy's fingerprint within the command, under its progress (Wine's CopyFileExW
+// reports no steps: the steps seen are the fingerprint's), so that the next start reads the data file
+// alone.
+TEST_F(CommandsTest, BackupNowKeepsTheCopysFingerprintWithinItsProgress)
+{
+    const std::wstring local = folder_ + L"local";
+    ASSERT_TRUE(CreateDirectoryW(local.c_str(), nullptr));
+    wchar_t before[MAX_PATH] = {};
+    const DWORD had = GetEnvironmentVariableW(L"LOCALAPPDATA", before, MAX_PATH);
+    SetEnvironmentVariableW(L"LOCALAPPDATA", local.c_str());
+    TRecordingUser user;
+    BackupNowCommand(Fields(data_, L"", false, 3), user);
+    SetEnvironmentVariableW(L"LOCALAPPDATA", had ? before : nullptr);
+
+    const std::wstring copy = folder_ + L"__history\\books.db.~1~";
+    EXPECT_EQ(user.log, (std::vector<std::wstring>{Progress(L"Backup", data_, folder_ + L"__history\\"),
+                                                   Told(BackupSucceededBox(data_, copy))}));
+    EXPECT_GE(user.steps, 1);
+    const std::vector<TFingerprint> kept = TFingerprintFile(local + L"\\Quillet\\fingerprints.txt").Load();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(lstrcmpiW(kept[0].path.c_str(), copy.c_str()), 0) << kept[0].path;
+}
+
 // Cancel in the progress window ends either copy with its own box and no file changed (where the
 // system's copy reports progress: Wine 8's CopyFileExW never calls the routine).
 TEST_F(CommandsTest, CancelEndsTheCopyWithItsOwnBox)
@@ -360,7 +384,9 @@ TEST_F(CommandsTest, CancelEndsTheCopyWithItsOwnBox)
     backup.watched = data_;
     backup.cancelAtFirstStep = true;
     BackupNowCommand(Fields(data_, L"", true), backup);
-    if (backup.steps == 0)
+    // The copy's fingerprint reports its steps too, after the copy: a copy made although Cancel was
+    // pressed at the first step never saw the routine.
+    if (backup.steps == 0 || Exists(bak))
         GTEST_SKIP() << "this system's CopyFileExW does not call the progress routine";
     EXPECT_EQ(backup.log, (std::vector<std::wstring>{Progress(L"Backup", data_, bak) + L" [current]",
                                                      Told(BackupCancelledBox(data_, bak)) + L" [current]"}));
