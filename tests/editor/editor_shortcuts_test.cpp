@@ -247,14 +247,14 @@ TEST_F(ShortcutTest, APropertySheetOkWhileTheSaveDialogOrTheQuestionIsUpIsWritte
         Form().SetText(TCtl::edBSrc, folder_.Path(L"books.db"));
         Form().UpdateActions();
         // What the sheet's OK writes: the same shortcut with a description, an icon and a hot key.
-        const auto sheetOk = [&](HWND) {
+        const std::function<void(HWND)> sheetOk = [&](HWND) {
             EXPECT_TRUE(CreateLink(link, App(), L"the sheet's words", folder_.Path(), L"-x", folder_.Path(L"b.ico"), 2,
                                    hotKey, 0, nullptr));
             TouchLater(link);
         };
         DialogScript script;
-        script.Answer({link, IDOK, nullptr, underTheQuestion ? nullptr : sheetOk});
-        script.Answer({L"", IDYES, nullptr, underTheQuestion ? sheetOk : nullptr});
+        script.Answer({link, IDOK, nullptr, underTheQuestion ? std::function<void(HWND)>() : sheetOk});
+        script.Answer({L"", IDYES, nullptr, underTheQuestion ? sheetOk : std::function<void(HWND)>()});
         Form().Execute(TActionId::acSave);
         ASSERT_EQ(script.Seen().size(), 2u);
 
