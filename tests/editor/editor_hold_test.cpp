@@ -106,6 +106,11 @@ TEST_F(HoldTest, TheFocusComesBackWhenTheWindowIsRestoredFromTheTaskBar)
     Pump(&Form());
     ASSERT_FALSE(IsIconic(Form().Handle()));
     EXPECT_EQ(GetFocus(), Form().Ctl(TCtl::edBSrc));
+    // Windows gives the restored window itself the focus with no second activation (Wine activates it
+    // again): the form passes it on.
+    SetFocus(Form().Handle());
+    Pump(&Form());
+    EXPECT_EQ(GetFocus(), Form().Ctl(TCtl::edBSrc));
 }
 
 TEST_F(HoldTest, WhileTheWindowIsDisabledNoCommandStartsButTheFieldsStillNotify)
