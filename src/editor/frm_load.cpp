@@ -46,7 +46,7 @@ void TfrmQuillet::LoadLink(const std::wstring& fileName)
 
     FLinkFile = expanded;
     FLinkInfo = std::move(info);
-    FLinkStamp = StampOf(FLinkFile);
+    RecordLinkStamp();
     SetText(TCtl::edSLabel, LinkLabel(FLinkFile));
     SetText(TCtl::edSPath, LinkLocation(FLinkFile));
 
@@ -86,28 +86,45 @@ std::optional<TfrmQuillet::TFileStamp> TfrmQuillet::StampOf(const std::wstring& 
                       wide(data.nFileSizeHigh, data.nFileSizeLow)};
 }
 
+void TfrmQuillet::RecordLinkStamp()
+{
+    FLinkStamp = StampOf(FLinkFile);
+    linkCheckOff_ = false;
+}
+
+bool TfrmQuillet::ReadChangedLinkValues()
+{
+    const std::optional<TFileStamp> stamp = StampOf(FLinkFile);
+    if (!stamp) {
+        // Gone, or out of reach: on a share, the next switch back would wait as long again.
+        if (OnNetwork(FLinkFile))
+            linkCheckOff_ = true;
+        return false;
+    }
+    if (stamp == FLinkStamp)
+        return false; // as the editor last read or wrote it
+    // Known from now on, whatever follows: a change is asked about once.
+    FLinkStamp = stamp;
+    TLinkInfo info;
+    if (GetLinkInfo(FLinkFile, info))
+        FLinkInfo = std::move(info);
+    return true;
+}
+
 void TfrmQuillet::DoAppActivate()
 {
-    // Not under a box, a dialog, a picker or a copy, nor while the question about typed edits is up:
-    // the idle pass after them checks.
+    // Not under a box, a dialog, a picker, a copy or a save, nor while the question about typed edits
+    // is up: the idle pass after them checks.
     if (!TakesCommands() || asking_) {
         checkLinkPending_ = true;
         return;
     }
     checkLinkPending_ = false;
-    if (FLinkFile.empty())
+    if (FLinkFile.empty() || linkCheckOff_)
         return;
-    const std::optional<TFileStamp> stamp = StampOf(FLinkFile);
-    if (!stamp || stamp == FLinkStamp)
-        return; // gone, or as the editor last read or wrote it
-    // Asked once: whatever the answer, this state of the file is known from now on.
-    FLinkStamp = stamp;
     // The property sheet may have changed the file's icon, hot key or description: a save after the
     // question keeps them (the fields stay as typed).
-    TLinkInfo info;
-    if (GetLinkInfo(FLinkFile, info))
-        FLinkInfo = std::move(info);
-    if (QuerySaveChanges())
+    if (ReadChangedLinkValues() && QuerySaveChanges())
         LoadLink(FLinkFile);
 }
 

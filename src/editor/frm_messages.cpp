@@ -211,6 +211,12 @@ LRESULT TfrmQuillet::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         if (!HIWORD(wParam) && RestoreFocus())
             return 0;
         break;
+    case WM_SETFOCUS:
+        // Restored from the task bar no second activation comes, only the focus to the form itself:
+        // as a dialog does, it passes it on to the control that had it.
+        if (RestoreFocus())
+            return 0;
+        break;
     case WM_TIMER:
         if (wParam == kTimerDMouseId) {
             TimerDMouseTimer();

@@ -73,8 +73,8 @@ public:
     // Runs an action's execute handler when the action is available.
     void Execute(TActionId id);
     // Whether a command may start: not while a box, a dialog, a picker or a copy's progress holds the
-    // window (it is disabled then), nor while a copy runs.
-    bool TakesCommands() const { return IsWindowEnabled(Handle()) && !busy_; }
+    // window (it is disabled then), nor while a copy runs or a save is under way.
+    bool TakesCommands() const { return IsWindowEnabled(Handle()) && !busy_ && !saving_; }
 
     HWND Ctl(TCtl id) const { return controls_[static_cast<int>(id)]; }
     TGlowButton* Glow(TCtl id) const;
@@ -255,6 +255,15 @@ private:
     static std::optional<TFileStamp> StampOf(const std::wstring& file);
     std::optional<TFileStamp> FLinkStamp;
     bool checkLinkPending_ = false; // an activation came while a command or box held the window
+    // A shortcut on a share whose stamp could not be read: activations look no more until the next
+    // load or save (a share out of reach can take long to say so, each time).
+    bool linkCheckOff_ = false;
+    void RecordLinkStamp();
+    // When the file has changed since the last load or save: the values the property sheet owns
+    // (icon, hot key, description, window state) read again into FLinkInfo, the new stamp recorded,
+    // and true. The fields stay as typed.
+    bool ReadChangedLinkValues();
+    bool saving_ = false; // a save writes and lets the waiting messages through
     // The editable fields as last loaded, saved or cleared.
     struct TFieldValues {
         std::wstring source, dest, target, workDir;

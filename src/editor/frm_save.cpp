@@ -3,11 +3,26 @@
 
 #include "editor/commands.h"
 #include "editor/frm_user.h"
+#include "editor/link_paths.h"
 #include "shell/file_exists.h"
 #include "shell/path_parts.h"
+#include "shell/text_utils.h"
 #include "widgets/message_pump.h"
 
 namespace quillet {
+
+namespace {
+
+// A flag that stays up to the end of the scope.
+struct TFlagUp {
+    explicit TFlagUp(bool& flag) : flag_(flag) { flag_ = true; }
+    ~TFlagUp() { flag_ = false; }
+    TFlagUp(const TFlagUp&) = delete;
+    TFlagUp& operator=(const TFlagUp&) = delete;
+    bool& flag_;
+};
+
+} // namespace
 
 void TfrmQuillet::acSaveExecute()
 {
@@ -26,8 +41,18 @@ void TfrmQuillet::acSaveExecute()
     TWindowUser user(*this);
     if (!SaveMayReplace(sdLink.FileName(), user))
         return;
+    // The property sheet is held by neither the dialog nor the question: an OK meanwhile is kept.
+    if (!FLinkFile.empty() && SameTextIgnoringCase(SaveTargetFor(sdLink.FileName()).File(), FLinkFile))
+        ReadChangedLinkValues();
+    // The messages let through below find the save done: its file and stamp known, no command started
+    // (a second Save among them), an activation checked afterwards.
+    const TFlagUp inSave(saving_);
     const std::optional<std::wstring> saved =
         SaveCommand(Fields(), RunningProgramPath(), sdLink.FileName(), FLinkInfo, user);
+    if (saved) {
+        FLinkFile = *saved;
+        RecordLinkStamp();
+    }
     PumpWaitingMessages([this](MSG& msg) { return PreTranslateMessage(msg); });
     Sleep(10);
     // Nothing written (No to the question, or a failed write, which has been told): the fields stay
@@ -35,8 +60,6 @@ void TfrmQuillet::acSaveExecute()
     if (!saved)
         return;
 
-    FLinkFile = *saved;
-    FLinkStamp = StampOf(FLinkFile);
     LoadLink(FLinkFile);
 }
 

@@ -658,9 +658,8 @@ TEST_F(CommandsTest, SaveAsksOnlyAboutTheFileItWillWrite)
                 EXPECT_TRUE(user.log.empty());
                 EXPECT_TRUE(goOn);
             } else {
-                // Warning, Yes and No with No the default: the system's own replace question.
+                // The system's own replace question (its look is checked on the real box).
                 const TBoxText question = ReplaceShortcutBox(folder_ + row.askedAbout);
-                EXPECT_EQ(question.kind, TBoxKind::RiskyQuestion);
                 EXPECT_EQ(question.text, folder_ + row.askedAbout + L" already exists.\r\nDo you want to replace it?");
                 EXPECT_EQ(user.log, std::vector<std::wstring>{L"not a question: " + question.text});
                 EXPECT_EQ(goOn, yes);

@@ -91,6 +91,28 @@ TEST_F(HoldTest, TheFocusComesBackAfterABoxAndAnotherWindowAndPassesOnFromADisab
     EXPECT_EQ(GetFocus(), Form().Ctl(TCtl::edSLabel));
 }
 
+TEST_F(HoldTest, TheFocusComesBackWhenTheWindowIsRestoredFromTheTaskBar)
+{
+    Form().Show();
+    SetForegroundWindow(Form().Handle());
+    Pump(&Form());
+    SetFocus(Form().Ctl(TCtl::edBSrc));
+    ASSERT_EQ(GetFocus(), Form().Ctl(TCtl::edBSrc));
+
+    ShowWindow(Form().Handle(), SW_MINIMIZE);
+    Pump(&Form());
+    ASSERT_TRUE(IsIconic(Form().Handle()));
+    ShowWindow(Form().Handle(), SW_RESTORE);
+    Pump(&Form());
+    ASSERT_FALSE(IsIconic(Form().Handle()));
+    EXPECT_EQ(GetFocus(), Form().Ctl(TCtl::edBSrc));
+    // Windows gives the restored window itself the focus with no second activation (Wine activates it
+    // again): the form passes it on.
+    SetFocus(Form().Handle());
+    Pump(&Form());
+    EXPECT_EQ(GetFocus(), Form().Ctl(TCtl::edBSrc));
+}
+
 TEST_F(HoldTest, WhileTheWindowIsDisabledNoCommandStartsButTheFieldsStillNotify)
 {
     const std::wstring link = folder_.Path(L"Books.lnk");

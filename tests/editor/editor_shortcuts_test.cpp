@@ -209,6 +209,93 @@ TEST_F(ShortcutTest, AChangedShortcutFileIsReadAtTheNextActivationAndAskedAboutO
     EXPECT_EQ(Field(TCtl::edRTarget), QuotedApp() + L" -s");
 }
 
+TEST_F(ShortcutTest, AShortcutOnAShareOutOfReachIsLookedAtNoMoreUntilTheNextLoad)
+{
+    const std::wstring link = folder_.Path(L"n.lnk");
+    const auto activate = [&] { SendMessageW(Form().Handle(), WM_ACTIVATEAPP, TRUE, 0); };
+    for (const bool share : {false, true}) {
+        SCOPED_TRACE(share ? "on a share" : "on a local drive");
+        if (share)
+            Form().SetDriveTypeOf([](const std::wstring&) { return static_cast<UINT>(DRIVE_REMOTE); });
+        MakeLink(L"n.lnk", App(), L"-p");
+        Form().LoadLink(link);
+        // Out of reach at one switch back, there again and changed at the next.
+        ASSERT_TRUE(DeleteFileW(link.c_str()));
+        activate();
+        MakeLink(L"n.lnk", App(), L"-q");
+        TouchLater(link);
+        activate();
+        EXPECT_EQ(Field(TCtl::edRTarget), QuotedApp() + (share ? L" -p" : L" -q"));
+    }
+    // A load looks again.
+    Form().LoadLink(link);
+    ASSERT_EQ(Field(TCtl::edRTarget), QuotedApp() + L" -q");
+    MakeLink(L"n.lnk", App(), L"-r");
+    TouchLater(link);
+    activate();
+    EXPECT_EQ(Field(TCtl::edRTarget), QuotedApp() + L" -r");
+}
+
+TEST_F(ShortcutTest, APropertySheetOkWhileTheSaveDialogOrTheQuestionIsUpIsWrittenWithTheFields)
+{
+    const std::wstring link = folder_.Path(L"Books.lnk");
+    const std::uint16_t hotKey = MAKEWORD('B', HOTKEYF_CONTROL | HOTKEYF_ALT);
+    for (const bool underTheQuestion : {false, true}) {
+        SCOPED_TRACE(underTheQuestion ? "the question is up" : "the dialog is up");
+        ASSERT_TRUE(CreateLink(link, App(), L"old words", folder_.Path(), L"-x", L"", 0, 0, 0, nullptr));
+        Form().LoadLink(link);
+        Form().SetText(TCtl::edBSrc, folder_.Path(L"books.db"));
+        Form().UpdateActions();
+        // What the sheet's OK writes: the same shortcut with a description, an icon and a hot key.
+        const std::function<void(HWND)> sheetOk = [&](HWND) {
+            EXPECT_TRUE(CreateLink(link, App(), L"the sheet's words", folder_.Path(), L"-x", folder_.Path(L"b.ico"), 2,
+                                   hotKey, 0, nullptr));
+            TouchLater(link);
+        };
+        DialogScript script;
+        script.Answer({link, IDOK, nullptr, underTheQuestion ? std::function<void(HWND)>() : sheetOk});
+        script.Answer({L"", IDYES, nullptr, underTheQuestion ? sheetOk : std::function<void(HWND)>()});
+        Form().Execute(TActionId::acSave);
+        ASSERT_EQ(script.Seen().size(), 2u);
+
+        TLinkInfo info;
+        ASSERT_TRUE(GetLinkInfo(link, info));
+        EXPECT_EQ(info.Description, L"the sheet's words");
+        EXPECT_EQ(info.HotKey, hotKey);
+        EXPECT_EQ(info.IconPath, folder_.Path(L"b.ico"));
+        EXPECT_EQ(info.IconIndex, 2);
+        // The fields as typed.
+        EXPECT_EQ(info.Path, RunningProgramPath());
+        EXPECT_NE(info.Arguments.find(L"/BS" + folder_.Path(L"books.db")), std::wstring::npos) << info.Arguments;
+        ASSERT_TRUE(DeleteFileW(link.c_str()));
+    }
+}
+
+TEST_F(ShortcutTest, WhatWaitsInTheQueueWhileASaveWritesFindsTheSaveDone)
+{
+    const std::wstring link = MakeLink(L"Books.lnk", App(), L"-x");
+    Form().LoadLink(link);
+    Form().SetText(TCtl::edBSrc, folder_.Path(L"books.db"));
+    Form().UpdateActions();
+    DialogScript script;
+    script.Answer({link});
+    // Yes, and behind it a switch back to the window and Ctrl+S, which the save's write lets through.
+    script.Answer({L"", IDYES, nullptr, [&](HWND box) {
+                       PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+                       PostMessageW(Form().Handle(), WM_ACTIVATEAPP, TRUE, 0);
+                       PostMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(ActionCommand(TActionId::acSave), 0), 0);
+                   }});
+    Form().Execute(TActionId::acSave);
+    Pump(&Form());
+    Form().OnIdle();
+    ASSERT_EQ(script.Seen().size(), 2u) << "neither a question about typed edits nor a second Save";
+    EXPECT_EQ(Form().LinkFile(), link);
+    EXPECT_EQ(Field(TCtl::edBSrc), folder_.Path(L"books.db"));
+    TLinkInfo info;
+    ASSERT_TRUE(GetLinkInfo(link, info));
+    EXPECT_EQ(info.Path, RunningProgramPath());
+}
+
 TEST_F(ShortcutTest, SaveWritesAnOwnShortcutAndLoadsItAgain)
 {
     WriteTextFile(folder_.Path(L"data.db"), "data"); // a data file that is there: Save asks nothing
@@ -523,7 +610,8 @@ TEST_F(ShortcutTest, WhileTheGuardHoldsTheMouseARealReleaseDoesNotReachTheContro
     // Without the guard the release reaches the control: the input path itself works.
     ReleaseCapture();
     ReleaseMouseOver(target);
-    ASSERT_TRUE(PumpUntil(&Form(), [&] { return control.Releases() > 0; }, 2000))
+    ASSERT_TRUE(PumpUntil(
+        &Form(), [&] { return control.Releases() > 0; }, 2000))
         << "an injected release must reach the control when nothing holds the mouse";
     const int releasesBefore = control.Releases();
 
@@ -533,8 +621,8 @@ TEST_F(ShortcutTest, WhileTheGuardHoldsTheMouseARealReleaseDoesNotReachTheContro
     ASSERT_EQ(GetCapture(), Form().HiddenWindow());
     ReleaseMouseOver(target);
     // Well inside the guard's 500 ms: the release is delivered, to the hidden window.
-    EXPECT_TRUE(PumpUntil(&Form(), [&] { return hidden.Releases() > 0 || control.Releases() > releasesBefore; },
-                          300));
+    EXPECT_TRUE(PumpUntil(
+        &Form(), [&] { return hidden.Releases() > 0 || control.Releases() > releasesBefore; }, 300));
     EXPECT_TRUE(Form().GuardActive());
     EXPECT_EQ(hidden.Releases(), 1);
     EXPECT_EQ(control.Releases(), releasesBefore) << "the release reached the control under the pointer";
