@@ -188,6 +188,10 @@ TEST(EditorTexts, TheBoxesOfACancelledCopyAndOfAFailureAfterTheBin)
          L"The data file does not exist.\r\n\r\nC:\\a.db\r\n\r\nNo copy will be made until it exists. Save the "
          L"shortcut anyway?",
          TBoxKind::RiskyQuestion},
+        {SaveSourceIsFolderBox(L"C:\\Ledger"),
+         L"The data file is a folder, not a file.\r\n\r\nC:\\Ledger\r\n\r\nNo copy will be made of a folder. Save "
+         L"the shortcut anyway?",
+         TBoxKind::RiskyQuestion},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.box.text, c.text);
