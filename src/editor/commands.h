@@ -68,11 +68,15 @@ void RunCommand(const TEditorFields& fields, TCommandUser& user);
 // whether to replace it; false (No) ends the save with nothing written.
 bool SaveMayReplace(const std::wstring& chosen, TCommandUser& user);
 
+// Before a save, ahead of the Save dialog: a data file that is missing (not merely out of reach) or a
+// folder is asked about, by the path the launch will look at; false (No) ends the save with nothing
+// written and no dialog shown.
+bool SaveMayGoAhead(const TEditorFields& fields, TCommandUser& user);
+
 // Save: the fields written as a shortcut to the launching program (programPath) under the chosen file
-// name, with ".lnk" as its extension, in three steps: a data file that is missing (not merely out of
-// reach) is asked about first; the shortcut is written, its other values (icon, show command, hot key,
-// comment) taken from link, which is updated to what was to be written; a write that fails is told
-// with the system's reason. The result is the shortcut's path, or nothing when nothing was written.
+// name, with ".lnk" as its extension; its other values (icon, show command, hot key, comment) taken
+// from link, which is updated to what was written only when the write succeeds; a write that fails is
+// told with the system's reason. The result is the shortcut's path, or nothing when nothing was written.
 std::optional<std::wstring> SaveCommand(const TEditorFields& fields, const std::wstring& programPath,
                                         const std::wstring& chosen, TLinkInfo& link, TCommandUser& user);
 

@@ -218,26 +218,44 @@ std::wstring DataFileAtLaunch(const TEditorFields& fields)
     return folder.empty() ? source : WithFinalBackslash(folder) + source;
 }
 
+bool SaveMayGoAhead(const TEditorFields& fields, TCommandUser& user)
+{
+    // A data file that is not there, or a folder: the shortcut would start the program without ever
+    // making a copy. One out of reach (a share offline, a drive without its medium) may be there when
+    // it is used. The question names the path the launch will look at.
+    const std::wstring dataFile = DataFileAtLaunch(fields);
+    switch (ProbePath(dataFile).presence) {
+    case TPresence::Missing:
+        return user.Ask(SaveMissingSourceBox(dataFile));
+    case TPresence::Folder:
+        return user.Ask(SaveSourceIsFolderBox(dataFile));
+    default:
+        return true;
+    }
+}
+
 std::optional<std::wstring> SaveCommand(const TEditorFields& fields, const std::wstring& programPath,
                                         const std::wstring& chosen, TLinkInfo& link, TCommandUser& user)
 {
-    // A data file that is not there: the shortcut would start the program without ever making a copy.
-    // One out of reach (a share offline, a drive without its medium) may be there when it is used.
-    if (ProbePath(DataFileAtLaunch(fields)).presence == TPresence::Missing &&
-        !user.Ask(SaveMissingSourceBox(fields.source)))
-        return std::nullopt;
-
-    link.WorkDir = fields.startupFolder;
-    if (link.IconPath.empty()) {
-        link.IconPath = CmdParamStr(fields.target, 0);
-        link.IconIndex = 0;
+    // The values are filled into a copy (every one but the identifier list, which the program's path
+    // replaces): a write that fails leaves the record as it was, so a later save takes the icon from
+    // the program it names then.
+    TLinkInfo written;
+    written.Path = programPath;
+    written.WorkDir = fields.startupFolder;
+    written.Arguments = ComposeLaunchLine(fields);
+    written.Description = link.Description;
+    written.IconPath = link.IconPath;
+    written.IconIndex = link.IconIndex;
+    written.HotKey = link.HotKey;
+    written.WindowState = link.WindowState;
+    if (written.IconPath.empty()) {
+        written.IconPath = CmdParamStr(fields.target, 0);
+        written.IconIndex = 0;
     }
     const TSaveTarget file = SaveTargetFor(chosen);
-    link.Path = programPath;
-    link.Arguments = ComposeLaunchLine(fields);
-    link.IDList.reset();
     HRESULT failure = S_OK;
-    if (!SaveLinkInfo(file.name, file.folder, link, &failure)) {
+    if (!SaveLinkInfo(file.name, file.folder, written, &failure)) {
         // A Win32 failure in HRESULT form is told by its Win32 code, which the system's table knows.
         const DWORD code =
             HRESULT_FACILITY(failure) == FACILITY_WIN32 ? HRESULT_CODE(failure) : static_cast<DWORD>(failure);
@@ -247,6 +265,7 @@ std::optional<std::wstring> SaveCommand(const TEditorFields& fields, const std::
         user.Tell(SaveFailedBox(file.File(), reason));
         return std::nullopt;
     }
+    link = std::move(written);
     return file.File();
 }
 

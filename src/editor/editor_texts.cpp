@@ -216,6 +216,13 @@ TBoxText SaveMissingSourceBox(const std::wstring& source)
             TBoxKind::RiskyQuestion};
 }
 
+TBoxText SaveSourceIsFolderBox(const std::wstring& source)
+{
+    return {Lines({L"The data file is a folder, not a file.", L"", source, L"",
+                   L"No copy will be made of a folder. Save the shortcut anyway?"}),
+            TBoxKind::RiskyQuestion};
+}
+
 TBoxText SaveFailedBox(const std::wstring& shortcutFile, const std::wstring& reason)
 {
     return {WithReason(Lines({L"The shortcut could not be saved.", L"", shortcutFile}), reason), TBoxKind::Warning};

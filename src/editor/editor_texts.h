@@ -95,9 +95,11 @@ TBoxText RunCannotExecuteBox(const std::wstring& program, const std::wstring& pa
 inline constexpr wchar_t kRunProgramIsFolder[] = L"This is a folder, not a program";
 TBoxText RunFailedBox(const std::wstring& program, const std::wstring& params, const std::wstring& reason);
 
-// Save: the question before a shortcut is saved whose data file is not there, and the box when the
-// shortcut could not be written (its file, the system's reason).
+// Save: the questions before a shortcut is saved whose data file is not there or is a folder (the
+// path the launch will look at), and the box when the shortcut could not be written (its file, the
+// system's reason).
 TBoxText SaveMissingSourceBox(const std::wstring& source);
+TBoxText SaveSourceIsFolderBox(const std::wstring& source);
 TBoxText SaveFailedBox(const std::wstring& shortcutFile, const std::wstring& reason);
 // The reason for a failure the system has no text for: its code, as "Error 0x80004005".
 std::wstring ErrorCodeText(unsigned long code);

@@ -28,6 +28,9 @@ void TfrmQuillet::acSaveExecute()
 {
     // The count that will be written shows in its field before the dialog opens.
     SettleCount();
+    TWindowUser user(*this);
+    if (!SaveMayGoAhead(Fields(), user))
+        return;
     // The name proposed: the file being edited; by its name alone when its folder is gone; and
     // after New whatever the dialog held last.
     if (!FLinkFile.empty()) {
@@ -38,7 +41,6 @@ void TfrmQuillet::acSaveExecute()
         return;
     // One question, after the dialog has closed, always about the file that will be written: the
     // dialog's own would ask about the name typed, which ".lnk" replaces.
-    TWindowUser user(*this);
     if (!SaveMayReplace(sdLink.FileName(), user))
         return;
     // The property sheet is held by neither the dialog nor the question: an OK meanwhile is kept.

@@ -209,7 +209,7 @@ HRESULT WriteLink(const std::wstring& fileName, const std::wstring& path, const 
     if (fileName.size() > kFileNameLimit)
         return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
     if (!FitsShortcut(path, description, workDir, arguments, iconPath))
-        return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
+        return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
 
     ComScope com;
     ShellLinkObject object;
@@ -237,7 +237,7 @@ HRESULT WriteLink(const std::wstring& fileName, const std::wstring& path, const 
     // The two free texts are limited differently by different shells; what the object would save
     // must be what was given.
     if (ReadDescription(link) != description || ReadArguments(link) != arguments)
-        return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
+        return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
 
     hr = object.file->Save(fileName.c_str(), TRUE);
     // A shell that fails without saying why still failed.

@@ -501,33 +501,46 @@ std::wstring DriveNotThere()
     return {};
 }
 
-TEST_F(CommandsTest, SaveAsksFirstWhenTheDataFileIsMissing)
+TEST_F(CommandsTest, SaveAsksFirstWhenTheDataFileIsMissingOrAFolder)
 {
     const std::wstring work = folder_ + L"work";
     ASSERT_TRUE(CreateDirectoryW(work.c_str(), nullptr));
     const std::wstring app = L"\"" + folder_ + L"app.exe\" -x"; // its folder holds books.db
     const std::wstring offline = DriveNotThere();
     ASSERT_FALSE(offline.empty());
+    enum class Asked { No, Missing, Folder };
     struct Row {
         const wchar_t* what;
         std::wstring source, startupFolder, target;
-        bool asked;
+        Asked asked;
+        std::wstring shown; // the path the question names
         bool yes;
         std::wstring current = {}; // the editor's current folder; empty: the folder that holds books.db
     };
     const Row rows[] = {
-        {L"a data file that is there", data_, L"", app, false, true},
-        {L"a missing file, No: nothing written", folder_ + L"ledger.db", L"", app, true, false},
-        {L"a missing file, Yes: written", folder_ + L"ledger.db", L"", app, true, true},
-        {L"a folder that is not there, on a drive that is", folder_ + L"gone\\books.db", L"", app, true, false},
-        // (In a folder: Wine says "file not found" for a file in the root of a drive that is not there.)
-        {L"a drive that is not there may be there at the launch", offline + L"\\Ledger\\books.db", L"", app, false,
+        {L"a data file that is there", data_, L"", app, Asked::No, L"", true},
+        {L"a missing file, No: nothing written", folder_ + L"ledger.db", L"", app, Asked::Missing,
+         folder_ + L"ledger.db", false},
+        {L"a missing file, Yes: written", folder_ + L"ledger.db", L"", app, Asked::Missing, folder_ + L"ledger.db",
          true},
-        // A relative path is taken from the folder the launch starts in, not from the editor's own.
-        {L"relative, from the startup folder that holds it", L"books.db", folder_, app, false, true, work},
-        {L"relative, from the target's folder that holds it", L"books.db", L"", app, false, true, work},
-        {L"relative, from a startup folder without it", L"books.db", work, app, true, false},
-        {L"relative, missing from the target's folder", L"ledger.db", L"", app, true, false},
+        {L"a folder that is not there, on a drive that is", folder_ + L"gone\\books.db", L"", app, Asked::Missing,
+         folder_ + L"gone\\books.db", false},
+        // (In a folder: Wine says "file not found" for a file in the root of a drive that is not there.)
+        {L"a drive that is not there may be there at the launch", offline + L"\\Ledger\\books.db", L"", app, Asked::No,
+         L"", true},
+        // A folder is no data file: the launch makes no copy of it.
+        {L"a folder, No: nothing written", work, L"", app, Asked::Folder, work, false},
+        {L"a folder, Yes: written", work + L"\\", L"", app, Asked::Folder, work + L"\\", true},
+        // A relative path is taken from the folder the launch starts in, not from the editor's own, and the
+        // question names the path judged.
+        {L"relative, from the startup folder that holds it", L"books.db", folder_, app, Asked::No, L"", true, work},
+        {L"relative, from the target's folder that holds it", L"books.db", L"", app, Asked::No, L"", true, work},
+        {L"relative, from a startup folder without it", L"books.db", work, app, Asked::Missing, work + L"\\books.db",
+         false},
+        {L"relative, missing from the target's folder", L"ledger.db", L"", app, Asked::Missing, folder_ + L"ledger.db",
+         false},
+        {L"relative, a folder from the startup folder", L"work", folder_, app, Asked::Folder, folder_ + L"work", false,
+         work},
     };
     const std::wstring shortcut = folder_ + L"Ledger.lnk";
     for (const Row& row : rows) {
@@ -539,17 +552,24 @@ TEST_F(CommandsTest, SaveAsksFirstWhenTheDataFileIsMissing)
         TRecordingUser user;
         user.answerYes = row.yes;
         TLinkInfo link;
-        const std::optional<std::wstring> result = SaveCommand(fields, L"C:\\q.exe", shortcut, link, user);
-        const std::vector<std::wstring> asked =
-            row.asked ? std::vector<std::wstring>{L"not a question: " + SaveMissingSourceBox(row.source).text}
-                      : std::vector<std::wstring>{};
+        const bool goOn = SaveMayGoAhead(fields, user);
+        std::vector<std::wstring> asked;
+        if (row.asked != Asked::No) {
+            const TBoxText question =
+                row.asked == Asked::Missing ? SaveMissingSourceBox(row.shown) : SaveSourceIsFolderBox(row.shown);
+            EXPECT_EQ(question.kind, TBoxKind::RiskyQuestion); // No is the default
+            asked.push_back(L"not a question: " + question.text);
+        }
         EXPECT_EQ(user.log, asked);
-        EXPECT_EQ(SaveMissingSourceBox(row.source).kind, TBoxKind::RiskyQuestion); // No is the default
-        const bool written = !row.asked || row.yes;
-        EXPECT_EQ(result.has_value(), written);
+        const bool written = row.asked == Asked::No || row.yes;
+        EXPECT_EQ(goOn, written);
+        // The save itself asks nothing more.
+        if (goOn) {
+            TRecordingUser quiet;
+            EXPECT_TRUE(SaveCommand(fields, L"C:\\q.exe", shortcut, link, quiet).has_value());
+            EXPECT_TRUE(quiet.log.empty());
+        }
         EXPECT_EQ(Exists(shortcut), written);
-        // No leaves the record as it was.
-        EXPECT_EQ(link.Arguments.empty(), !written);
         DeleteFileW(shortcut.c_str());
     }
 }
@@ -574,18 +594,43 @@ TEST_F(CommandsTest, AFailedSaveIsToldWithTheSystemsReason)
         std::wstring chosen;
         DWORD reason;
     } const rows[] = {{held, ERROR_SHARING_VIOLATION}, {gone, ERROR_PATH_NOT_FOUND}};
+    // The record of the shortcut being edited: a new one, with no icon of its own yet.
+    TLinkInfo link;
+    link.Description = L"the ledger";
+    link.HotKey = 0x0241;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.chosen);
         TRecordingUser user;
-        TLinkInfo link;
         EXPECT_EQ(SaveCommand(fields, L"C:\\Tools\\quillet.exe", row.chosen, link, user), std::nullopt);
         EXPECT_EQ(user.log, std::vector<std::wstring>{Told(SaveFailedBox(row.chosen, SysErrorMessage(row.reason)))});
         EXPECT_FALSE(SysErrorMessage(row.reason).empty());
+        // Nothing written, nothing kept: the record is as it was.
+        EXPECT_EQ(link.Path, L"");
+        EXPECT_EQ(link.Arguments, L"");
+        EXPECT_EQ(link.WorkDir, L"");
+        EXPECT_EQ(link.IconPath, L"");
+        EXPECT_EQ(link.Description, L"the ledger");
     }
     CloseHandle(holder);
     TLinkInfo kept;
     ASSERT_TRUE(GetLinkInfo(held, kept));
     EXPECT_EQ(kept.Arguments, L"/old");
+
+    // Saved elsewhere for another program: the icon is that program's, not the first one's.
+    fields.target = L"C:\\Other\\books.exe";
+    fields.startupFolder = L"C:\\Other";
+    const std::wstring elsewhere = folder_ + L"Books.lnk";
+    TRecordingUser user;
+    ASSERT_TRUE(SaveCommand(fields, L"C:\\Tools\\quillet.exe", elsewhere, link, user));
+    TLinkInfo written;
+    ASSERT_TRUE(GetLinkInfo(elsewhere, written));
+    EXPECT_EQ(written.IconPath, L"C:\\Other\\books.exe");
+    EXPECT_EQ(written.WorkDir, L"C:\\Other");
+    EXPECT_EQ(written.Description, L"the ledger");
+    EXPECT_EQ(written.HotKey, 0x0241);
+    // The record follows what was written.
+    EXPECT_EQ(link.IconPath, L"C:\\Other\\books.exe");
+    EXPECT_EQ(link.Arguments, written.Arguments);
 }
 
 // The Restore list's times show seconds where two copies share a minute.

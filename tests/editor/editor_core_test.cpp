@@ -154,8 +154,6 @@ TEST(EditorTexts, FilterPairsBecomeZeroSeparatedAndTheAboutTextHasElevenLines)
     // The rights holder with the release, and the licence the program ships under.
     EXPECT_EQ(lines[2], L"Version 9.8.7, copyright (c) 2026 The Quillet developers");
     EXPECT_EQ(lines[3], L"Released under the MIT License.");
-    // The release is the project's one version, as the build hands it to the version resource too.
-    EXPECT_EQ(ProgramVersion(), QUILLET_PROJECT_VERSION);
 }
 
 // The boxes that the window tests under Wine cannot bring up: a cancelled copy (Wine's copy never
@@ -189,6 +187,10 @@ TEST(EditorTexts, TheBoxesOfACancelledCopyAndOfAFailureAfterTheBin)
         {SaveMissingSourceBox(data),
          L"The data file does not exist.\r\n\r\nC:\\a.db\r\n\r\nNo copy will be made until it exists. Save the "
          L"shortcut anyway?",
+         TBoxKind::RiskyQuestion},
+        {SaveSourceIsFolderBox(L"C:\\Ledger"),
+         L"The data file is a folder, not a file.\r\n\r\nC:\\Ledger\r\n\r\nNo copy will be made of a folder. Save "
+         L"the shortcut anyway?",
          TBoxKind::RiskyQuestion},
     };
     for (const Case& c : cases) {

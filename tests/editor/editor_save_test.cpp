@@ -132,28 +132,33 @@ TEST_F(SaveTest, ACountTypedOutOfRangeIsAnEditWhenItStandsForAnotherCount)
     EXPECT_EQ(Form().Text(TCtl::edBCount), L"1");
 }
 
-TEST_F(SaveTest, AMissingDataFileIsAskedAboutAndNoWritesNothing)
+TEST_F(SaveTest, AMissingDataFileIsAskedAboutBeforeTheDialogAndNoWritesNothing)
 {
     const std::wstring missing = folder_.Path(L"ledger.db");
     Form().SetText(TCtl::edBSrc, missing);
     const std::wstring shortcut = folder_.Path(L"Ledger.lnk");
+    // No: back to the window, no dialog opened.
     DialogScript script;
-    script.Answer({shortcut});
     script.Answer({L"", IDNO});
     Form().Execute(TActionId::acSave);
-    ASSERT_EQ(script.Seen().size(), 2u);
-    EXPECT_EQ(script.Seen()[1].text, SaveMissingSourceBox(missing).text);
-    EXPECT_EQ(script.Seen()[1].buttons, (std::vector<int>{IDYES, IDNO}));
-    EXPECT_EQ(script.Seen()[1].defaultButton, IDNO);
-    EXPECT_EQ(script.Seen()[1].icon, LoadIconW(nullptr, IDI_WARNING));
+    ASSERT_EQ(script.Seen().size(), 1u);
+    EXPECT_EQ(script.Seen()[0].text, SaveMissingSourceBox(missing).text);
+    EXPECT_EQ(script.Seen()[0].buttons, (std::vector<int>{IDYES, IDNO}));
+    EXPECT_EQ(script.Seen()[0].defaultButton, IDNO);
+    EXPECT_EQ(script.Seen()[0].icon, LoadIconW(nullptr, IDI_WARNING));
     EXPECT_EQ(GetFileAttributesW(shortcut.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(Form().LinkFile().empty());
     EXPECT_TRUE(Form().FieldsChanged());
 
+    // Yes: then the dialog, and the file replaced is asked about after it.
+    WriteTextFile(shortcut, "not yet a shortcut");
+    script.Answer({L"", IDYES});
     script.Answer({shortcut});
     script.Answer({L"", IDYES});
     Form().Execute(TActionId::acSave);
     ASSERT_EQ(script.Seen().size(), 4u);
+    EXPECT_EQ(script.Seen()[1].text, SaveMissingSourceBox(missing).text);
+    EXPECT_EQ(script.Seen()[3].text, ReplaceShortcutBox(shortcut).text);
     TLinkInfo info;
     ASSERT_TRUE(GetLinkInfo(shortcut, info));
     EXPECT_NE(info.Arguments.find(missing), std::wstring::npos) << info.Arguments;

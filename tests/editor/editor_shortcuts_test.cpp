@@ -453,7 +453,9 @@ TEST_F(ShortcutTest, TheSaveDialogProposesTheEditedFileOrItsNameAlone)
     const std::wstring inSub = sub + L"gone.lnk";
     ASSERT_TRUE(CreateLink(inSub, App(), L"", L"", L"", L"", 0, 0, 0, nullptr));
     const std::wstring kept = MakeLink(L"kept.lnk", App(), L"");
-    Form().SetText(TCtl::edBSrc, L"x");
+    // A data file that is there: Save goes straight to its dialog.
+    const std::wstring data = folder_.Path(L"books.db");
+    WriteTextFile(data, "the ledger");
 
     struct Case {
         const wchar_t* what;
@@ -472,7 +474,7 @@ TEST_F(ShortcutTest, TheSaveDialogProposesTheEditedFileOrItsNameAlone)
         Form().LoadLink(c.load);
         ASSERT_EQ(Form().LinkFile(), c.load);
         c.then();
-        Form().SetText(TCtl::edBSrc, L"x");
+        Form().SetText(TCtl::edBSrc, data);
         DialogScript script;
         script.Answer({L"", IDCANCEL});
         Form().Execute(TActionId::acSave);

@@ -419,6 +419,25 @@ TEST_F(WindowTest, NewForgetsTheShortcutButKeepsTheBackupModeAndCount)
     EXPECT_EQ(Form().CountPosition(), 17);
 }
 
+// The version in this program's version resource (the same resources as quillet.exe's), as
+// Explorer's Details show it.
+std::wstring ResourceVersion()
+{
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path, &ignored);
+    std::vector<BYTE> block(size);
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    if (size == 0 || !GetFileVersionInfoW(path, 0, size, block.data()) ||
+        !VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) || !fixed)
+        return L"<no version resource>";
+    return std::to_wstring(HIWORD(fixed->dwProductVersionMS)) + L"." +
+           std::to_wstring(LOWORD(fixed->dwProductVersionMS)) + L"." +
+           std::to_wstring(HIWORD(fixed->dwProductVersionLS));
+}
+
 TEST_F(WindowTest, AboutShowsItsElevenLinesCaptionedQuillet)
 {
     DialogScript script;
@@ -427,18 +446,18 @@ TEST_F(WindowTest, AboutShowsItsElevenLinesCaptionedQuillet)
                  reinterpret_cast<LPARAM>(Form().Ctl(TCtl::agbAbout)));
     ASSERT_EQ(script.Seen().size(), 1u);
     EXPECT_EQ(script.Seen()[0].caption, L"Quillet");
-    EXPECT_EQ(script.Seen()[0].text,
-              L"Quillet\r\n"
-              L"\r\n"
-              L"Version " QUILLET_PROJECT_VERSION L", copyright (c) 2026 The Quillet developers\r\n"
-              L"Released under the MIT License.\r\n"
-              L"\r\n"
-              L"\r\n"
-              L"Select a shortcut of desired application (via Open or drag & drop).\r\n"
-              L"Then select a data file you want to backup.\r\n"
-              L"Save the shortcut and that's all.\r\n"
-              L"\r\n"
-              L"From now the data will be backed up on each application start.");
+    // The version as the program's version resource names it.
+    const std::wstring head = L"Quillet\r\n\r\nVersion " + ResourceVersion();
+    const std::wstring rest = L", copyright (c) 2026 The Quillet developers\r\n"
+                              L"Released under the MIT License.\r\n"
+                              L"\r\n"
+                              L"\r\n"
+                              L"Select a shortcut of desired application (via Open or drag & drop).\r\n"
+                              L"Then select a data file you want to backup.\r\n"
+                              L"Save the shortcut and that's all.\r\n"
+                              L"\r\n"
+                              L"From now the data will be backed up on each application start.";
+    EXPECT_EQ(script.Seen()[0].text, head + rest);
 }
 
 // Whether an icon handle still names a live icon.

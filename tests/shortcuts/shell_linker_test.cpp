@@ -357,6 +357,11 @@ TEST_P(OverLong, TextTheShortcutCannotHoldWritesNothing)
 
     EXPECT_FALSE(write(link));
     EXPECT_FALSE(fs::exists(fs::path(link)));
+    // The reason told: a name or text too long, not a buffer of the system's own.
+    HRESULT failure = S_OK;
+    EXPECT_FALSE(CreateLink(link, path, Repeat(L"δ", c.descriptionLength), longPath(c.workDirLength),
+                            Repeat(L"a", c.argumentsLength), longPath(c.iconPathLength), 0, 0, 0, nullptr, &failure));
+    EXPECT_EQ(failure, HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE));
 
     // An existing file of that name keeps its bytes.
     if (c.fileNameLength == 0) {
