@@ -9,6 +9,20 @@
 
 namespace quillet {
 
+// The system's full form of a path (from the current folder), or the path itself when it has none.
+inline std::wstring FullPathName(const std::wstring& path)
+{
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return path;
+    std::wstring full(size, L'\0');
+    const DWORD n = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (n == 0 || n >= size)
+        return path;
+    full.resize(n);
+    return full;
+}
+
 inline std::wstring FileCallPath(const std::wstring& path)
 {
     // A relative path is judged by its full length: a short name in a deep current folder passes the
@@ -19,15 +33,7 @@ inline std::wstring FileCallPath(const std::wstring& path)
     if (path.size() < kShortPathLimit &&
         (absolute || path.size() + GetCurrentDirectoryW(0, nullptr) < kShortPathLimit))
         return path;
-    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (size == 0)
-        return path;
-    std::wstring full(size, L'\0');
-    const DWORD n = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
-    if (n == 0 || n >= size)
-        return path;
-    full.resize(n);
-    return LongPathForm(full);
+    return LongPathForm(FullPathName(path));
 }
 
 } // namespace quillet

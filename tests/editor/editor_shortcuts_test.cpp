@@ -238,6 +238,8 @@ TEST_F(ShortcutTest, AShortcutOnAShareOutOfReachIsLookedAtNoMoreUntilTheNextLoad
 
 TEST_F(ShortcutTest, APropertySheetOkWhileTheSaveDialogOrTheQuestionIsUpIsWrittenWithTheFields)
 {
+    // A data file that is there: Save asks nothing about it.
+    WriteTextFile(folder_.Path(L"books.db"), "books");
     const std::wstring link = folder_.Path(L"Books.lnk");
     const std::uint16_t hotKey = MAKEWORD('B', HOTKEYF_CONTROL | HOTKEYF_ALT);
     for (const bool underTheQuestion : {false, true}) {
@@ -273,6 +275,8 @@ TEST_F(ShortcutTest, APropertySheetOkWhileTheSaveDialogOrTheQuestionIsUpIsWritte
 
 TEST_F(ShortcutTest, WhatWaitsInTheQueueWhileASaveWritesFindsTheSaveDone)
 {
+    // A data file that is there: Save asks nothing about it.
+    WriteTextFile(folder_.Path(L"books.db"), "books");
     const std::wstring link = MakeLink(L"Books.lnk", App(), L"-x");
     Form().LoadLink(link);
     Form().SetText(TCtl::edBSrc, folder_.Path(L"books.db"));
