@@ -188,7 +188,10 @@ TPrintVerdict TFingerprintFile::Judge(const std::wstring& dataFile, std::uint64_
     if (path_.empty())
         return TPrintVerdict::Unknown;
     const DWORD error = GetLastError();
-    const auto stamp = TrustedStampOf(copy);
+    // The copy is held against writers while the data file is hashed: a program that has it open for
+    // writing may not have brought its times up to date yet, so its stamp alone proves nothing then.
+    const UniqueFile held = OpenToRead(copy, FILE_SHARE_READ | FILE_SHARE_DELETE);
+    const auto stamp = held ? TrustedStampOf(held.Get()) : std::nullopt;
     SetLastError(error);
     if (!stamp || stamp->size != dataSize)
         return TPrintVerdict::Unknown;
@@ -206,7 +209,7 @@ TPrintVerdict TFingerprintFile::Judge(const std::wstring& dataFile, std::uint64_
         break;
     }
     // A copy replaced while the data file was read is not the one fingerprinted.
-    if (TrustedStampOf(copy) != stamp)
+    if (TrustedStampOf(held.Get()) != stamp)
         return TPrintVerdict::Unknown;
     return digest == print->digest ? TPrintVerdict::Same : TPrintVerdict::Different;
 }

@@ -124,6 +124,22 @@ TEST_F(FingerprintStore, AByteCompareThatProvesEqualityKeepsTheCopysFingerprint)
     EXPECT_EQ(Names(history_), std::vector<std::wstring>{L"books.db.~1~"});
 }
 
+TEST_F(FingerprintStore, ACopyOpenForWritingIsNotVouchedForByItsStamp)
+{
+    // A program that has the copy open for writing may change its bytes before its times: the stamp
+    // proves nothing then, and the fingerprint is not used.
+    ASSERT_EQ(Backup(3), TBackupOutcome::Written);
+    const std::wstring copy = history_ + L"\\books.db.~1~";
+    const HANDLE writer = CreateFileW(copy.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(TFingerprintFile(prints_).Judge(data_, ReadAll(data_).size(), copy, nullptr, nullptr),
+              TPrintVerdict::Unknown);
+    CloseHandle(writer);
+    EXPECT_EQ(TFingerprintFile(prints_).Judge(data_, ReadAll(data_).size(), copy, nullptr, nullptr),
+              TPrintVerdict::Same);
+}
+
 TEST_F(FingerprintStore, ACopyThatIsNoLongerTheFileHashedFallsBackToTheBytes)
 {
     struct Case {
