@@ -16,5 +16,7 @@ std::wstring UpperCaseText(std::wstring_view text);
 bool SameTextIgnoringCase(std::wstring_view a, std::wstring_view b);
 // Equal when only the letters A to Z differ in case; every other character compares exactly.
 bool SameTextIgnoringAsciiCase(std::wstring_view a, std::wstring_view b);
+// Appends the UTF-8 bytes of one code point (at most U+10FFFF; the caller decides about surrogates).
+void AppendUtf8(std::string& out, char32_t c);
 
 } // namespace quillet
