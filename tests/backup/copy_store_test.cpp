@@ -623,8 +623,9 @@ TEST_F(CopyStore, AnEmptyDataFileNeverTakesTheNewestCopysPlace)
         {"over numbered copies, said yes to", 2, {{L"books.db.~1~", "state 1"}, {L"books.db.~2~", "state 2"}},
          true, TBackupOutcome::Written, {L"books.db.~2~", L"books.db.~3~"}, L"books.db.~3~"},
         {"no copy yet", 2, {}, false, TBackupOutcome::Written, {L"books.db.~1~"}, L"books.db.~1~"},
+        // An empty copy holds nothing to lose: the empty data file is simply unchanged since it.
         {"over an empty newest copy", 2, {{L"books.db.~1~", "state 1"}, {L"books.db.~2~", ""}}, false,
-         TBackupOutcome::Written, {L"books.db.~2~", L"books.db.~3~"}, L"books.db.~3~"},
+         TBackupOutcome::Unchanged, {L"books.db.~1~", L"books.db.~2~"}, L"books.db.~2~"},
         {"over the .bak", 0, {{L"books.db.bak", "state 1"}}, false, TBackupOutcome::EmptyKept,
          {L"books.db", L"books.db.bak"}, L"books.db.bak"},
     };
@@ -633,7 +634,7 @@ TEST_F(CopyStore, AnEmptyDataFileNeverTakesTheNewestCopysPlace)
         RemoveTree(history_);
         DeleteFileW((data_ + L".bak").c_str());
         const std::wstring folder = c.count > 0 ? history_ : root_;
-        CreateDirectoryW(history_.c_str(), nullptr);
+        CreateDirectoryW(folder.c_str(), nullptr);
         for (const auto& [name, bytes] : c.before)
             WriteAll(folder + L"\\" + name, bytes);
         // Later than the copies: no copy holds this state.
@@ -698,17 +699,24 @@ void MarkOnlineOnly(WIN32_FIND_DATAW* data)
     if (lstrcmpiW(data->cFileName, onlineOnlyName.c_str()) == 0)
         data->dwFileAttributes |= 0x400000; // FILE_ATTRIBUTE_RECALL_ON_DATA_ACCESS
 }
+// The system's own functions: a call by name from here would go through the patched import again.
+template <class F> F SystemFunction(const char* name)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), name)));
+}
 HANDLE WINAPI FindFirstMarked(LPCWSTR name, FINDEX_INFO_LEVELS level, LPVOID data, FINDEX_SEARCH_OPS op,
                               LPVOID filter, DWORD flags)
 {
-    const HANDLE found = FindFirstFileExW(name, level, data, op, filter, flags);
+    static const auto system = SystemFunction<decltype(&FindFirstFileExW)>("FindFirstFileExW");
+    const HANDLE found = system(name, level, data, op, filter, flags);
     if (found != INVALID_HANDLE_VALUE)
         MarkOnlineOnly(static_cast<WIN32_FIND_DATAW*>(data));
     return found;
 }
 BOOL WINAPI FindNextMarked(HANDLE search, LPWIN32_FIND_DATAW data)
 {
-    const BOOL more = FindNextFileW(search, data);
+    static const auto system = SystemFunction<decltype(&FindNextFileW)>("FindNextFileW");
+    const BOOL more = system(search, data);
     if (more)
         MarkOnlineOnly(data);
     return more;
@@ -726,6 +734,7 @@ TEST_F(CopyStore, AnOnlineOnlyNewestCopyIsNotReadAndGivesNoOlderStateUp)
     {
         const TImportPatch first("FindFirstFileExW", reinterpret_cast<const void*>(&FindFirstMarked));
         const TImportPatch next("FindNextFileW", reinterpret_cast<const void*>(&FindNextMarked));
+        ASSERT_TRUE(first.Active() && next.Active());
         ASSERT_TRUE(store.Capture());
     }
     ObserveContentReads(nullptr);
@@ -748,7 +757,7 @@ TEST_F(CopyStore, AFolderInTheWayOfANumberIsNoCopy)
     TCopyStore store(data_, L"", 2);
     EXPECT_EQ(store.Backup(), TBackupOutcome::Written) << GetLastError();
     EXPECT_EQ(store.CopyPath(), history_ + L"\\books.db.~4~");
-    EXPECT_EQ(Names(history_), (std::vector<std::wstring>{L"books.db.~2~", L"books.db.~3~", L"books.db.~4~"}));
+    EXPECT_EQ(Names(history_), (std::vector<std::wstring>{L"books.db.~2~", L"books.db.~3~\\", L"books.db.~4~"}));
 }
 
 } // namespace
