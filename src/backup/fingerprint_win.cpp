@@ -206,7 +206,9 @@ TPrintVerdict TFingerprintFile::Judge(const std::wstring& dataFile, std::uint64_
     const DWORD error = GetLastError();
     // The copy is held against writers while the data file is hashed: a program that has it open for
     // writing may not have brought its times up to date yet, so its stamp alone proves nothing then.
-    const UniqueFile held = OpenToRead(copy, FILE_SHARE_READ | FILE_SHARE_DELETE);
+    // Only its stamp is read: a copy whose bytes are elsewhere (online-only) stays there.
+    const UniqueFile held(CreateFileW(FileCallPath(copy).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_NO_RECALL, nullptr));
     const auto stamp = held ? TrustedStampOf(held.Get()) : std::nullopt;
     SetLastError(error);
     if (!stamp || stamp->size != dataSize)
