@@ -75,7 +75,7 @@ bool EmptyKeepsCopies(std::uint64_t stateSize, const std::optional<TCopyEntry>& 
 
 bool OnlineOnly(std::uint32_t attributes)
 {
-    constexpr std::uint32_t kOffline = 0x1000;               // FILE_ATTRIBUTE_OFFLINE
+    constexpr std::uint32_t kOffline = 0x1000;              // FILE_ATTRIBUTE_OFFLINE
     constexpr std::uint32_t kRecallOnDataAccess = 0x400000; // FILE_ATTRIBUTE_RECALL_ON_DATA_ACCESS
     return (attributes & (kOffline | kRecallOnDataAccess)) != 0;
 }

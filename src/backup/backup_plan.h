@@ -29,7 +29,7 @@ struct TCopyEntry {
     std::wstring name;
     std::int32_t number = 0;
     std::uint64_t size = 0;
-    std::uint64_t lastWrite = 0; // 100-ns ticks since 1601, UTC
+    std::uint64_t lastWrite = 0;  // 100-ns ticks since 1601, UTC
     std::uint32_t attributes = 0; // the file's attributes as the system listed them
 };
 

@@ -83,8 +83,8 @@ std::vector<TCopyEntry> SearchFolder(const std::wstring& folder, const std::wstr
     do {
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             continue;
-        found.push_back({data.cFileName, 0, SizeOf(data.nFileSizeHigh, data.nFileSizeLow),
-                         Ticks(data.ftLastWriteTime), data.dwFileAttributes});
+        found.push_back({data.cFileName, 0, SizeOf(data.nFileSizeHigh, data.nFileSizeLow), Ticks(data.ftLastWriteTime),
+                         data.dwFileAttributes});
     } while (FindNextFileW(search.Get(), &data));
     // A listing cut short (a share that stopped answering) counts as none: rotation must not take a
     // middle copy for the lowest.
@@ -332,8 +332,8 @@ TStateVerdict TCopyStore::JudgeState(const std::wstring& state, const std::optio
     }
     // The state may well be the newest copy's: it is kept all the same (the data comes first), but no
     // older state is given up for what may be a second copy of one state.
-    newestUnread_ = TUnreadCopy{OnlineOnly(newest->attributes) ? ERROR_SUCCESS : GetLastError(),
-                                OnlineOnly(newest->attributes)};
+    newestUnread_ =
+        TUnreadCopy{OnlineOnly(newest->attributes) ? ERROR_SUCCESS : GetLastError(), OnlineOnly(newest->attributes)};
     return TStateVerdict::NewNewestUnread;
 }
 

@@ -29,7 +29,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         startup.cb = sizeof(startup);
         GetStartupInfoW(&startup);
         WriteWhole(showRecord, (startup.dwFlags & STARTF_USESHOWWINDOW) ? std::to_wstring(startup.wShowWindow)
-                                                                         : std::wstring(L"none"));
+                                                                        : std::wstring(L"none"));
     }
     wchar_t record[MAX_PATH] = {};
     if (!GetEnvironmentVariableW(L"QUILLET_PROBE_RECORD", record, MAX_PATH))

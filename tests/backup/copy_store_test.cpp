@@ -618,16 +618,36 @@ TEST_F(CopyStore, AnEmptyDataFileNeverTakesTheNewestCopysPlace)
         std::vector<std::wstring> after;
         std::wstring copy;
     } cases[] = {
-        {"over numbered copies", 2, {{L"books.db.~1~", "state 1"}, {L"books.db.~2~", "state 2"}}, false,
-         TBackupOutcome::EmptyKept, {L"books.db.~1~", L"books.db.~2~"}, L"books.db.~2~"},
-        {"over numbered copies, said yes to", 2, {{L"books.db.~1~", "state 1"}, {L"books.db.~2~", "state 2"}},
-         true, TBackupOutcome::Written, {L"books.db.~2~", L"books.db.~3~"}, L"books.db.~3~"},
+        {"over numbered copies",
+         2,
+         {{L"books.db.~1~", "state 1"}, {L"books.db.~2~", "state 2"}},
+         false,
+         TBackupOutcome::EmptyKept,
+         {L"books.db.~1~", L"books.db.~2~"},
+         L"books.db.~2~"},
+        {"over numbered copies, said yes to",
+         2,
+         {{L"books.db.~1~", "state 1"}, {L"books.db.~2~", "state 2"}},
+         true,
+         TBackupOutcome::Written,
+         {L"books.db.~2~", L"books.db.~3~"},
+         L"books.db.~3~"},
         {"no copy yet", 2, {}, false, TBackupOutcome::Written, {L"books.db.~1~"}, L"books.db.~1~"},
         // An empty copy holds nothing to lose: the empty data file is simply unchanged since it.
-        {"over an empty newest copy", 2, {{L"books.db.~1~", "state 1"}, {L"books.db.~2~", ""}}, false,
-         TBackupOutcome::Unchanged, {L"books.db.~1~", L"books.db.~2~"}, L"books.db.~2~"},
-        {"over the .bak", 0, {{L"books.db.bak", "state 1"}}, false, TBackupOutcome::EmptyKept,
-         {L"books.db", L"books.db.bak"}, L"books.db.bak"},
+        {"over an empty newest copy",
+         2,
+         {{L"books.db.~1~", "state 1"}, {L"books.db.~2~", ""}},
+         false,
+         TBackupOutcome::Unchanged,
+         {L"books.db.~1~", L"books.db.~2~"},
+         L"books.db.~2~"},
+        {"over the .bak",
+         0,
+         {{L"books.db.bak", "state 1"}},
+         false,
+         TBackupOutcome::EmptyKept,
+         {L"books.db", L"books.db.bak"},
+         L"books.db.bak"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -704,8 +724,8 @@ template <class F> F SystemFunction(const char* name)
 {
     return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), name)));
 }
-HANDLE WINAPI FindFirstMarked(LPCWSTR name, FINDEX_INFO_LEVELS level, LPVOID data, FINDEX_SEARCH_OPS op,
-                              LPVOID filter, DWORD flags)
+HANDLE WINAPI FindFirstMarked(LPCWSTR name, FINDEX_INFO_LEVELS level, LPVOID data, FINDEX_SEARCH_OPS op, LPVOID filter,
+                              DWORD flags)
 {
     static const auto system = SystemFunction<decltype(&FindFirstFileExW)>("FindFirstFileExW");
     const HANDLE found = system(name, level, data, op, filter, flags);

@@ -385,8 +385,9 @@ TEST_F(CommandsTest, BackupNowAsksBeforeAnEmptyDataFileTakesACopysPlace)
             L"not a question: " + BackupEmptyQuestionBox(data_, history + L"books.db.~2~").text;
         const std::wstring progress = Progress(L"Backup", data_, history);
         if (yes) {
-            EXPECT_EQ(watching.log, (std::vector<std::wstring>{progress, question, progress,
-                                                               Told(BackupSucceededBox(data_, history + L"books.db.~3~"))}));
+            EXPECT_EQ(watching.log,
+                      (std::vector<std::wstring>{progress, question, progress,
+                                                 Told(BackupSucceededBox(data_, history + L"books.db.~3~"))}));
             EXPECT_EQ(Names(history.substr(0, history.size() - 1)),
                       (std::vector<std::wstring>{L"books.db.~2~", L"books.db.~3~"}));
         } else {

@@ -251,8 +251,9 @@ TEST(LaunchThread, NoCriticalErrorBoxAndTheApartmentTheShellAsksFor)
     WriteAll(root + L"\\books.db", "ledger data");
     const UINT before = GetThreadErrorMode();
     ASSERT_FALSE(before & SEM_FAILCRITICALERRORS);
-    RunUnattended({L"/OC3", L"/BS" + root + L"\\books.db", L"/BD"},
-                  [](const TNotice&) {}, TPreStartCalls{TRoomCalls{}, ObservingCapture, NewestCopyHoldsDataFile});
+    RunUnattended(
+        {L"/OC3", L"/BS" + root + L"\\books.db", L"/BD"}, [](const TNotice&) {},
+        TPreStartCalls{TRoomCalls{}, ObservingCapture, NewestCopyHoldsDataFile});
     EXPECT_TRUE(noBoxesDuringLaunch);
     EXPECT_EQ(comDuringLaunch, RPC_E_CHANGED_MODE);
     // The thread is given back as it was.
