@@ -1,6 +1,7 @@
 #include "backup/fingerprint_win.h"
 
 #include "backup/copy_store.h"
+#include "backup/file_links_win.h"
 #include "backup/staged_file.h"
 #include "shell/file_presence.h"
 #include "shell/long_path_win.h"
@@ -190,7 +191,8 @@ TPrintVerdict TFingerprintFile::Judge(const std::wstring& dataFile, std::uint64_
     const DWORD error = GetLastError();
     // The copy is held against writers while the data file is hashed: a program that has it open for
     // writing may not have brought its times up to date yet, so its stamp alone proves nothing then.
-    const UniqueFile held = OpenToRead(copy, FILE_SHARE_READ | FILE_SHARE_DELETE);
+    const UniqueFile held =
+        OpenStoredCopy(copy, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_FLAG_SEQUENTIAL_SCAN);
     const auto stamp = held ? TrustedStampOf(held.Get()) : std::nullopt;
     SetLastError(error);
     if (!stamp || stamp->size != dataSize)
@@ -222,7 +224,8 @@ bool TFingerprintFile::Record(const std::wstring& copy, LPPROGRESS_ROUTINE progr
         if (!path_.empty()) {
             const std::wstring absCopy = AbsolutePath(copy);
             // Nobody may write to the copy while it is hashed; its stamp before and after must agree.
-            const UniqueFile file = OpenToRead(absCopy, FILE_SHARE_READ | FILE_SHARE_DELETE);
+            const UniqueFile file =
+                OpenStoredCopy(absCopy, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_FLAG_SEQUENTIAL_SCAN);
             const auto before = file ? TrustedStampOf(file.Get()) : std::nullopt;
             TDigest digest;
             if (before) {
