@@ -34,7 +34,10 @@ public:
     TLinkSeam(const TLinkSeam&) = delete;
     TLinkSeam& operator=(const TLinkSeam&) = delete;
 
-    bool Active() const { return findFirst_.Active() && findNext_.Active() && close_.Active() && query_.Active(); }
+    // Whether the program looks at handles' tags, and whether it searches folders: a patch that found
+    // nothing to patch changes nothing.
+    bool Active() const { return query_.Active(); }
+    bool SearchActive() const { return findFirst_.Active() && findNext_.Active() && close_.Active(); }
 
     // The existing file at path is reported with these attributes added and this reparse tag, by the
     // search (by its name) and on every handle to it (inSearch false: on its handles only, as a link put

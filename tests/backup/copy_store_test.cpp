@@ -201,7 +201,7 @@ TEST_F(CopyStore, OnlyFilesThatAreNoSymbolicLinksAreCopies)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TLinkSeam seam;
-        ASSERT_TRUE(seam.Active());
+        ASSERT_TRUE(seam.Active() && seam.SearchActive());
         const std::wstring base = root_ + L"\\links" + std::to_wstring(n++);
         const std::wstring data = base + L"\\books.db", history = base + L"\\__history";
         ASSERT_TRUE(CreateDirectoryW(base.c_str(), nullptr));
