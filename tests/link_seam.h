@@ -44,12 +44,12 @@ public:
     // in its place after the listing).
     void Mark(const std::wstring& path, DWORD attributes, DWORD tag, bool inSearch = true)
     {
-        const HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        const HANDLE file =
+            CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         ASSERT_NE(file, INVALID_HANDLE_VALUE);
-        Marks().push_back({inSearch ? path.substr(path.find_last_of(L'\\') + 1) : std::wstring(), IdOf(file),
-                           attributes, tag});
+        Marks().push_back(
+            {inSearch ? path.substr(path.find_last_of(L'\\') + 1) : std::wstring(), IdOf(file), attributes, tag});
         CloseHandle(file);
     }
 

@@ -83,8 +83,8 @@ std::vector<TCopyEntry> SearchFolder(const std::wstring& folder, const std::wstr
         return found;
     do {
         const bool nameOnly = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || IsSymbolicLink(data);
-        found.push_back({data.cFileName, 0, SizeOf(data.nFileSizeHigh, data.nFileSizeLow),
-                         Ticks(data.ftLastWriteTime), nameOnly});
+        found.push_back(
+            {data.cFileName, 0, SizeOf(data.nFileSizeHigh, data.nFileSizeLow), Ticks(data.ftLastWriteTime), nameOnly});
     } while (FindNextFileW(search.Get(), &data));
     // A listing cut short (a share that stopped answering) counts as none: rotation must not take a
     // middle copy for the lowest.

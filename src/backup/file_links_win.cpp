@@ -51,8 +51,8 @@ UniqueFile OpenStoredCopy(const std::wstring& path, DWORD access, DWORD share, D
 
 bool IsStoredCopy(const std::wstring& path)
 {
-    return static_cast<bool>(OpenStoredCopy(path, FILE_READ_ATTRIBUTES,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+    return static_cast<bool>(
+        OpenStoredCopy(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
 }
 
 } // namespace quillet

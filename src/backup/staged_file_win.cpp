@@ -63,8 +63,8 @@ bool CloseChecked(UniqueFile& file)
 bool WriteWhole(const std::wstring& path, const void* bytes, std::size_t size)
 {
     // Only a new file: never one, or one a link points to, that is already under this name.
-    UniqueFile file(CreateFileW(FileCallPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile file(
+        CreateFileW(FileCallPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         return false;
     const auto* at = static_cast<const char*>(bytes);

@@ -199,8 +199,7 @@ TNotice NoticeFor(const TLaunchReport& report, const TLocalTime& today)
             line(L"There is no copy of " + dataName + L" in " + NameText(report.copyFolder) + L" yet");
     }
     if (report.folderOutcome == TFolderOutcome::Failed)
-        line(L"The startup folder " + NameText(report.folder) + L" could not be made current: " +
-             report.folderError);
+        line(L"The startup folder " + NameText(report.folder) + L" could not be made current: " + report.folderError);
     // The title names what the user will miss first: the program when it did not start.
     const bool aboutData = report.started && (CopyWasDue(report.copy) || gone);
     const std::wstring title = L"Quillet: " + (aboutData ? dataName : programName);

@@ -202,8 +202,8 @@ BOOL WINAPI RecordedCopyFile(LPCWSTR from, LPCWSTR to, LPPROGRESS_ROUTINE progre
 {
     static const auto system = reinterpret_cast<decltype(&CopyFileExW)>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "CopyFileExW")));
-    fileCalls.push_back({to, GENERIC_WRITE, flags & COPY_FILE_FAIL_IF_EXISTS ? DWORD(CREATE_NEW) : DWORD(CREATE_ALWAYS),
-                         flags});
+    fileCalls.push_back(
+        {to, GENERIC_WRITE, flags & COPY_FILE_FAIL_IF_EXISTS ? DWORD(CREATE_NEW) : DWORD(CREATE_ALWAYS), flags});
     return system(from, to, progress, data, cancel, flags);
 }
 
@@ -237,8 +237,8 @@ TEST_F(StagedFile, AFileHeldWithoutDeleteSharingStays)
     const std::wstring held = root_ + L"\\held";
     WriteAll(held, "a capture in progress");
     ASSERT_TRUE(SetFileAttributesW(held.c_str(), FILE_ATTRIBUTE_READONLY));
-    const HANDLE holder = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, 0, nullptr);
+    const HANDLE holder =
+        CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     SetLastError(0);
     EXPECT_FALSE(DeleteFileForce(held, 0));

@@ -295,7 +295,8 @@ TEST(Notice, NamesAndPathsShowNoBidirectionalControlInTheNoticeOrTheJournal)
     EXPECT_NE(FormatJournalLine(r).find("| started  \r\n"), std::string::npos);
     // The copy written, with no copy of the folder in the notice, is a path in the journal too.
     r = GoodLaunch();
-    r.copyPath = L"C:\\Data\\__history\\books.db.~\x2066" L"13~";
+    r.copyPath = L"C:\\Data\\__history\\books.db.~\x2066"
+                 L"13~";
     EXPECT_NE(FormatJournalLine(r).find("| copy C:\\Data\\__history\\books.db.~ 13~ |"), std::string::npos);
 }
 
