@@ -46,6 +46,13 @@ public:
     // Keeps the fingerprint of the copy put in place or proven equal, when one is due (TCopyStore's).
     void KeepFingerprint();
     bool Unchanged() const { return store_ && store_->Unchanged(); }
+    // The captures of ended launches that Capture put in place, and those it removed as not whole
+    // (TCopyStore's).
+    std::vector<std::wstring> Recovered() const { return store_ ? store_->Recovered() : std::vector<std::wstring>{}; }
+    std::vector<std::wstring> Unprovable() const
+    {
+        return store_ ? store_->Unprovable() : std::vector<std::wstring>{};
+    }
     // The copy written, tried or found unchanged; empty when no copy was tried.
     const std::wstring& CopyPath() const;
 

@@ -3,6 +3,7 @@
 #include "shell/path_parts.h"
 #include "shell/text_utils.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace quillet {
@@ -119,8 +120,13 @@ std::string FormatJournalLine(const TLaunchReport& report)
     };
     field(OutcomeText(report));
     field(L"data " + FieldText(report.dataFile));
-    field(report.copy == TCopyOutcome::Written ? L"copy " + FieldText(report.copyPath)
-                                               : L"no copy: " + FieldText(CopyReason(report)));
+    std::wstring copy = report.copy == TCopyOutcome::Written ? L"copy " + FieldText(report.copyPath)
+                                                             : L"no copy: " + FieldText(CopyReason(report));
+    for (const std::wstring& path : report.recovered)
+        copy += L", recovered " + FieldText(path);
+    for (const std::wstring& path : report.capturesRemoved)
+        copy += L", capture removed, not whole: " + FieldText(path);
+    field(copy);
     std::wstring folder = L"folder " + FieldText(report.folder);
     if (report.folderOutcome == TFolderOutcome::NotFound)
         folder += L" not found";
@@ -184,7 +190,21 @@ std::optional<std::string> TrimmedJournal(std::string_view text, std::size_t lim
     const std::size_t lineEnd = half == 0 ? std::string_view::npos : text.find('\n', half - 1);
     if (lineEnd == std::string_view::npos)
         return std::string();
-    return std::string(text.substr(lineEnd + 1));
+    std::string kept;
+    kept.reserve(text.size() - lineEnd - 1);
+    for (std::size_t start = lineEnd + 1; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size() - 1);
+        const std::string_view line = text.substr(start, end - start + 1);
+        std::string whole;
+        for (char c : line)
+            if (c != '\0')
+                whole += c;
+        if (whole.size() < line.size() && (whole == "\r\n" || whole == "\n" || whole.empty()))
+            whole.clear();
+        kept += whole;
+        start = end + 1;
+    }
+    return kept;
 }
 
 std::string Utf8Of(std::wstring_view text)
