@@ -217,7 +217,7 @@ def kind_of(state, layout, versions):
     for p in sorted(state['files']):
         content, mtime = state['files'][p]
         if p == layout.journal:
-            lines, tail = content.count(b'\r\n'), promises.journal_fragment(state, layout)
+            lines, tail = content.count(b'\r\n'), content[content.rfind(b'\r\n') + 2:]
             what = '%d lines%s' % (lines, ', zeros' if tail and not tail.strip(b'\0') else ', cut' if tail else '')
         else:
             what = promises.describe(content, versions).split(' of ')[-1].replace('bytes ', '')
@@ -254,7 +254,8 @@ def explore(name, bench, work, report):
     unusable = []
     if status != 0:
         unusable.append('the traced launch ended with %d' % status)
-    if not promises.journal_after_problems(after['files'].get(bench.journal, (None, 0))[0], b'') == []:
+    if not after['files'].get(bench.journal, (b'', 0))[0].endswith(b'\r\n') or b' | ok | ' not in \
+            after['files'][bench.journal][0].split(b'\r\n')[-2]:
         unusable.append('the traced launch did not journal ok')
     if trims and not len(after['files'][bench.journal][0]) < len(before['files'][bench.journal][0]):
         unusable.append('the traced launch did not trim the journal')
@@ -320,8 +321,10 @@ def main():
     ap.add_argument('--exe', required=True, help='the quillet.exe to test')
     ap.add_argument('--target', required=True, help='the program the launches start (it should end at once)')
     ap.add_argument('--root', required=True, help='the work folder; keeps its Wine prefix between runs')
-    ap.add_argument('scenarios', nargs='*', default=list(SCENARIOS), choices=list(SCENARIOS) + [[]])
+    ap.add_argument('scenarios', nargs='*', help='of %s; all when none is named' % ', '.join(SCENARIOS))
     a = ap.parse_args()
+    if any(name not in SCENARIOS for name in a.scenarios):
+        ap.error('the scenarios are %s' % ', '.join(SCENARIOS))
     missing = [tool for tool in ('strace', WINE, WINESERVER) if shutil.which(tool) is None]
     if missing:
         print('crash_states: missing %s' % ', '.join(missing), file=sys.stderr)
@@ -341,7 +344,7 @@ def main():
     try:
         wine.make()
         bench = Bench(root, wine, win_path(os.path.realpath(a.exe)), os.path.realpath(a.target))
-        for name in a.scenarios:
+        for name in a.scenarios or SCENARIOS:
             result = explore(name, bench, work, report)
             failed |= bool(result['unusable'] or result['findings'])
     finally:

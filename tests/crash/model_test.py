@@ -110,20 +110,21 @@ class Journal(unittest.TestCase):
                 self.assertEqual(promises.journal_problems(journal, power) == [], whole)
 
     def test_lines_after_the_next_launch(self):
-        fragment = LINE[:40]
-        for name, journal, cut, whole in [
-            ('the new line after whole lines', LINE + LINE, b'', True),
-            ('the cut line kept as a line of its own', LINE + fragment + b'\r\n' + LINE, fragment, True),
-            ('zeros kept as a line of their own', LINE + bytes(9) + b'\r\n' + LINE, bytes(9), True),
-            ('the new line glued to the cut one', LINE + fragment + LINE, fragment, False),
-            ('the new line glued to zeros', LINE + bytes(9) + LINE, bytes(9), False),
-            ('a cut line where none was', LINE + fragment + b'\r\n' + LINE, b'', False),
-            ('an older line not whole besides the cut one', LINE[:20] + b'\r\n' + fragment + b'\r\n' + LINE, fragment,
+        cut, zeros = LINE[:40], bytes(9)
+        for name, earlier, journal, whole in [
+            ('the new line after whole lines', LINE, LINE + LINE, True),
+            ('the cut line kept as a line of its own', LINE + cut, LINE + cut + b'\r\n' + LINE, True),
+            ('zeros kept as a line of their own', LINE + zeros, LINE + zeros + b'\r\n' + LINE, True),
+            ('the new line glued to the cut one', LINE + cut, LINE + cut + LINE, False),
+            ('the new line glued to zeros', LINE + zeros, LINE + zeros + LINE, False),
+            ('a cut line where none was', LINE, LINE + cut + b'\r\n' + LINE, False),
+            ('an older line not whole besides the cut one', LINE + cut, LINE[:20] + b'\r\n' + cut + b'\r\n' + LINE,
              False),
-            ('the last line not ok', LINE + LINE.replace(b'| ok |', b'| no copy |'), b'', False),
+            ('no new line', LINE + LINE, LINE + LINE, False),
+            ('only a line break after the cut line', LINE + cut, LINE + cut + b'\r\n', False),
         ]:
             with self.subTest(name):
-                self.assertEqual(promises.journal_after_problems(journal, cut) == [], whole)
+                self.assertEqual(promises.journal_after_problems(journal, earlier) == [], whole)
 
 
 def hexed(text):

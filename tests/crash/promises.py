@@ -72,11 +72,12 @@ def journal_problems(journal, cut_allowed):
     return out
 
 
-def journal_after_problems(journal, fragment):
-    """After the next launch: whole lines, its own last, saying ok. fragment: the cut line a power cut left
-    (empty when none); it may stay as a line of its own, never joined to the next."""
+def journal_after_problems(journal, earlier):
+    """After the next launch: whole lines, one more of them. earlier: the journal as the crash left it; the
+    cut line a power cut may have left there can stay as a line of its own, never joined to the next."""
     if journal is None:
         return ['no journal after the next launch']
+    fragment = _lines(earlier or b'')[1]
     lines, tail = _lines(journal)
     out = []
     if tail:
@@ -84,8 +85,8 @@ def journal_after_problems(journal, fragment):
     bad = [i for i, line in enumerate(lines) if b'\0' in line or not JOURNAL_LINE.match(line)]
     if any(lines[i] != fragment or not fragment for i in bad) or (bad and bad[-1] == len(lines) - 1):
         out.append('journal line not whole: %r' % lines[bad[-1]][:100])
-    if not lines or b' | ok | ' not in lines[-1]:
-        out.append('the next launch did not journal ok: %r' % (lines[-1][:120] if lines else b''))
+    if journal == earlier:
+        out.append('the next launch wrote no journal line')
     return out
 
 
@@ -121,12 +122,6 @@ def check_crash_state(layout, state, before, after, versions, power):
     return out
 
 
-def journal_fragment(state, layout):
-    """The cut last line a power cut left in the journal, or b''."""
-    journal = state['files'].get(layout.journal, (b'', 0))[0]
-    return _lines(journal)[1]
-
-
 def check_next_launch(layout, state, result, before, versions):
     """The next launch, on the same data file, recovered from the crash state and left `result`."""
     files = {p: b for p, (b, _) in state['files'].items()}
@@ -154,7 +149,7 @@ def check_next_launch(layout, state, result, before, versions):
                 layout.short(p), describe(files[p], versions))))
     for p in layout.temporaries(got):
         out.append(('next: no leftover', '%s still there' % layout.short(p)))
-    for text in journal_after_problems(got.get(layout.journal), journal_fragment(state, layout)):
+    for text in journal_after_problems(got.get(layout.journal), files.get(layout.journal)):
         out.append(('next: journal whole', text))
     return out
 
