@@ -63,7 +63,7 @@ class Wine:
 
     def run(self, argv, seconds=LAUNCH_SECONDS):
         # Wine's service processes inherit the output handles and outlive the program: a file, never a pipe.
-        with open(os.path.join(self.cwd, 'wine.out'), 'ab') as out:
+        with open(os.path.join(self.cwd, 'work', 'wine.out'), 'ab') as out:
             return subprocess.run(['timeout', '-k', '5', str(seconds)] + argv, env=self.env, cwd=self.cwd,
                                   stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT).returncode
 
@@ -208,21 +208,36 @@ def same_state(a, b):
         for p in a['files'])
 
 
+def content_kind(content, versions):
+    if not content:
+        return 'empty'
+    if content.count(0) == len(content):
+        return 'zeros'
+    for n, v in versions.items():
+        if content == v:
+            return 'v%d' % n
+    for n, v in versions.items():
+        if v.startswith(content):
+            return 'part of v%d' % n
+    return 'other'
+
+
 def kind_of(state, layout, versions):
     """What the next launch can tell apart in a state: the names, and per file what it holds (a whole
-    version, part of one, zeros), whether a file has the data file's time, and how the journal ends.
-    States alike in all of it recover alike; the next launch runs on one of each kind."""
+    version, part of one, zeros), whether it has the data file's time, and how the journal ends. States
+    alike in all of it recover alike; the next launch runs on one of each kind."""
     data_time = state['files'].get(layout.data, (b'', 0))[1] // 10**9
     out = []
     for p in sorted(state['files']):
         content, mtime = state['files'][p]
         if p == layout.journal:
-            lines, tail = content.count(b'\r\n'), content[content.rfind(b'\r\n') + 2:]
-            what = '%d lines%s' % (lines, ', zeros' if tail and not tail.strip(b'\0') else ', cut' if tail else '')
+            tail = content[content.rfind(b'\r\n') + 2:]
+            what = '%d lines%s' % (content.count(b'\r\n'), ', zeros' if tail and not tail.strip(b'\0') else
+                                   ', cut' if tail else '')
         else:
-            what = promises.describe(content, versions).split(' of ')[-1].replace('bytes ', '')
-        out.append('%s %s %s' % (os.path.basename(p) if not promises.TEMPORARY.match(os.path.basename(p)) else
-                                 '~q', what, mtime // 10**9 == data_time))
+            what = content_kind(content, versions)
+        name = os.path.basename(p)
+        out.append('%s %s %s' % ('~q' if promises.TEMPORARY.match(name) else name, what, mtime // 10**9 == data_time))
     return '; '.join(out)
 
 
@@ -254,10 +269,10 @@ def explore(name, bench, work, report):
     unusable = []
     if status != 0:
         unusable.append('the traced launch ended with %d' % status)
-    if not after['files'].get(bench.journal, (b'', 0))[0].endswith(b'\r\n') or b' | ok | ' not in \
-            after['files'][bench.journal][0].split(b'\r\n')[-2]:
+    journal = after['files'].get(bench.journal, (b'', 0))[0]
+    if not journal.endswith(b'\r\n') or b' | ok | ' not in journal.split(b'\r\n')[-2]:
         unusable.append('the traced launch did not journal ok')
-    if trims and not len(after['files'][bench.journal][0]) < len(before['files'][bench.journal][0]):
+    if trims and not len(journal) < len(before['files'][bench.journal][0]):
         unusable.append('the traced launch did not trim the journal')
     if recording.start is None:
         unusable.append('the program start is not in the trace')
@@ -281,6 +296,12 @@ def explore(name, bench, work, report):
         for promise, text in problems:
             findings.setdefault(promise, []).append((crash, text))
 
+    def next_launch(crash):
+        ended = bench.launch(count)
+        if ended != 0:
+            note(crash, [('next: launch ends', 'the next launch ended with %d' % ended)])
+        return bench.snapshot()
+
     kinds = {}
     for (power, _), (crash, state) in states.items():
         note(crash, promises.check_crash_state(layout, state, before, after, versions, power))
@@ -291,17 +312,15 @@ def explore(name, bench, work, report):
     launches = 0
     for (power, started, _), (crash, state) in sorted(kinds.items(), key=lambda kv: kv[1][0].issued):
         bench.apply(state)
-        bench.launch(count)
-        note(crash, promises.check_next_launch(layout, state, bench.snapshot(), before, versions))
+        note(crash, promises.check_next_launch(layout, state, next_launch(crash), before, versions))
         launches += 1
         # After a power cut a capture whose bytes never reached the disk may be lost (the older copies
         # are whole either way); after a kill, or once its bytes are on disk, it is a copy to keep.
         if started and (not power or promises.capture_on_disk(layout, state, before)):
             bench.apply(state)
             bench.write_data(99)
-            bench.launch(count)
-            note(crash, promises.check_state_kept(layout, bench.snapshot(), before,
-                                                  {**versions, 99: bench.version(99)}))
+            changed = {**versions, 99: bench.version(99)}
+            note(crash, promises.check_state_kept(layout, next_launch(crash), before, changed))
             launches += 1
     bench.wine.stop()
 
@@ -311,8 +330,9 @@ def explore(name, bench, work, report):
                       generated, len(states), kills, len(states) - kills, len(kinds), launches, setup_seconds,
                       time.time() - t0))
     for promise, hits in sorted(findings.items()):
-        report.append('BROKEN (%s) in %d states, e.g. %s: %s' % (promise, len(hits), hits[0][0], hits[0][1]))
-        report.append('    crash points: ' + ', '.join(sorted({str(c) for c, _ in hits})[:8]))
+        points = sorted({str(c) for c, _ in hits})
+        report.append('BROKEN (%s) in %d states, e.g. %s: %s' % (promise, len(points), hits[0][0], hits[0][1]))
+        report.append('    crash points: ' + '; '.join(points[:8]))
     return {'unusable': [], 'findings': findings}
 
 
