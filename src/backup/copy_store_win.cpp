@@ -198,7 +198,7 @@ enum class TPlaced {
     InPlace,         // under number, rotation due
     InPlaceNoRotate, // the copy that took a number could not be read: this one may be a second copy of it
     SameAsTaken,     // the copy that took the number holds these very bytes: the staged file is dropped
-    Failed,          // the last error says why; the staged file is removed
+    Failed,          // the last error says why; the staged file is removed (a capture taken up stays)
 };
 
 // Puts a flushed numbered copy in place under number, or, when a launch running at the same time took

@@ -49,10 +49,7 @@ public:
     // The captures of ended launches that Capture put in place, and those it removed as not whole
     // (TCopyStore's).
     std::vector<std::wstring> Recovered() const { return store_ ? store_->Recovered() : std::vector<std::wstring>{}; }
-    std::vector<std::wstring> Unprovable() const
-    {
-        return store_ ? store_->Unprovable() : std::vector<std::wstring>{};
-    }
+    std::vector<std::wstring> Unprovable() const { return store_ ? store_->Unprovable() : std::vector<std::wstring>{}; }
     // The copy written, tried or found unchanged; empty when no copy was tried.
     const std::wstring& CopyPath() const;
 

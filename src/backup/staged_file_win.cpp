@@ -72,8 +72,7 @@ constexpr DWORD kCopyPiece = 1 << 20;
 
 // Copies an open source into a new file, hashing what it writes. The handle is closed before the
 // caller removes a partial file.
-bool CopyPieces(HANDLE source, const std::wstring& target, LPPROGRESS_ROUTINE progress, void* data,
-                TDigest* digest)
+bool CopyPieces(HANDLE source, const std::wstring& target, LPPROGRESS_ROUTINE progress, void* data, TDigest* digest)
 {
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(source, &info))

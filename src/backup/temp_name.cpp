@@ -64,7 +64,8 @@ std::uint64_t DataFileKey(std::wstring_view fullPath)
     TContentHasher hasher;
     for (wchar_t c : UpperCaseText(fullPath)) {
         const auto unit = static_cast<std::uint32_t>(c) & 0xFFFF;
-        const unsigned char octets[2] = {static_cast<unsigned char>(unit & 0xFF), static_cast<unsigned char>(unit >> 8)};
+        const unsigned char octets[2] = {static_cast<unsigned char>(unit & 0xFF),
+                                         static_cast<unsigned char>(unit >> 8)};
         hasher.Add(octets, 2);
     }
     return hasher.Digest().low;

@@ -108,9 +108,9 @@ bool AppendToJournal(const std::wstring& path, const std::string& line, std::siz
             CreateDirectoryW(ParentFolder(path).c_str(), nullptr);
             TJournalLock lock;
             // Read access too: the last byte tells whether the journal ends in a whole line.
-            const HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA | FILE_READ_DATA,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr);
+            const HANDLE file =
+                CreateFileW(path.c_str(), FILE_APPEND_DATA | FILE_READ_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (file != INVALID_HANDLE_VALUE) {
                 // A power cut can leave the last line cut short, or zero bytes where NTFS kept the new
                 // length but not the data: this line then starts on a line of its own, in the same

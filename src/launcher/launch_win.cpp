@@ -231,10 +231,10 @@ void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& not
 
         // The data file's state is safe once captured: the capture is sealed with the hash of its bytes,
         // and a launch ended from now on leaves it for the next backup of this data file to put in
-        // place. So the program need not wait for the flush, the move into place and the rotation. No folder is passed: the program inherits the current
-        // folder set above. The flush waits until the program is up (for a few seconds at most): a
-        // flush of a large copy stalls other processes' file work meanwhile (under Wine on ext4 the
-        // program's start waited for the whole flush).
+        // place. So the program need not wait for the flush, the move into place and the rotation. No
+        // folder is passed: the program inherits the current folder set above. The flush waits until the
+        // program is up (for a few seconds at most): a flush of a large copy stalls other processes' file
+        // work meanwhile (under Wine on ext4 the program's start waited for the whole flush).
         if (captured)
             report.started =
                 ShellExecuteFileAndAwaitStart(launch.Target, launch.TargetParams, L"", SW_SHOW, kStartSettleMs);

@@ -38,8 +38,8 @@ TEST_F(StagedFile, CopyFlushCommitReplacesTheTargetAndLeavesNothingElse)
     TStagedFile staged(target_);
     const std::wstring name = staged.TemporaryPath().substr(root_.size() + 1);
     EXPECT_EQ(staged.TemporaryPath(), root_ + L"\\" + name);
-    EXPECT_EQ(TemporaryFileOwner(name), (TTemporaryOwner{ThisHostTag(), static_cast<std::uint32_t>(GetCurrentProcessId()),
-                                                         ThisProcessStart()}));
+    EXPECT_EQ(TemporaryFileOwner(name),
+              (TTemporaryOwner{ThisHostTag(), static_cast<std::uint32_t>(GetCurrentProcessId()), ThisProcessStart()}));
 
     ASSERT_TRUE(staged.CopyFrom(source_));
     EXPECT_EQ(ReadAll(staged.TemporaryPath()), "new data");
@@ -186,7 +186,8 @@ TEST_F(StagedFile, ALeftoversLaunchIsToldByItsIdAndItsCreationTime)
     ASSERT_NE(running.pi.dwProcessId, 0u);
     FILETIME created, exited, kernel, user;
     ASSERT_TRUE(GetProcessTimes(running.pi.hProcess, &created, &exited, &kernel, &user));
-    const std::uint64_t runningStart = (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+    const std::uint64_t runningStart =
+        (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
     const DWORD ownId = GetCurrentProcessId();
     ASSERT_NE(ThisProcessStart(), 0u);
 

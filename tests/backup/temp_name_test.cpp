@@ -26,7 +26,7 @@ TEST(TemporaryFileName, ShortAndCarryingTheOwner)
         EXPECT_EQ(name, c.name);
         EXPECT_LE(name.size(), 24u) << name;
         EXPECT_EQ(name.find(L'.'), std::wstring::npos) << name;
-        EXPECT_EQ(TemporaryFileOwner(name), (TTemporaryOwner{c.host, c.pid})) << name;
+        EXPECT_EQ(TemporaryFileOwner(name), (TTemporaryOwner{c.host, c.pid, std::nullopt})) << name;
     }
 }
 

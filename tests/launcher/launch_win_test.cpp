@@ -230,7 +230,8 @@ TEST(Journal, ALineCutShortByAPowerCutCostsThatLineAlone)
     } cases[] = {
         {"empty", "", next},
         {"whole lines", whole, whole + next},
-        {"a fragment", whole + "2026-12-17 16:20:30 | ok | data C:\\boo", whole + "2026-12-17 16:20:30 | ok | data C:\\boo\r\n" + next},
+        {"a fragment", whole + "2026-12-17 16:20:30 | ok | data C:\\boo",
+         whole + "2026-12-17 16:20:30 | ok | data C:\\boo\r\n" + next},
         {"zero bytes", whole + std::string(40, '\0'), whole + std::string(40, '\0') + "\r\n" + next},
         {"a line without its line feed", whole + "2026\r", whole + "2026\r\r\n" + next},
     };
