@@ -11,6 +11,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
+#include <shobjidl.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -83,12 +84,10 @@ std::wstring RunningProgramPath()
 }
 
 TfrmQuillet::TfrmQuillet(HINSTANCE resources)
-    : odLink(TFileDialog::TKind::Open, kOdLinkTexts.title, kOdLinkTexts.filter,
-             OFN_HIDEREADONLY | OFN_NODEREFERENCELINKS | OFN_ENABLESIZING),
-      odApp(TFileDialog::TKind::Open, kOdAppTexts.title, kOdAppTexts.filter, OFN_HIDEREADONLY | OFN_ENABLESIZING),
-      odData(TFileDialog::TKind::Open, kOdDataTexts.title, kOdDataTexts.filter, OFN_HIDEREADONLY | OFN_ENABLESIZING),
-      sdLink(TFileDialog::TKind::Save, kSdLinkTexts.title, kSdLinkTexts.filter,
-             OFN_HIDEREADONLY | OFN_NODEREFERENCELINKS | OFN_ENABLESIZING),
+    : odLink(TFileDialog::TKind::Open, kOdLinkTexts.title, kOdLinkTexts.filter, FOS_NODEREFERENCELINKS),
+      odApp(TFileDialog::TKind::Open, kOdAppTexts.title, kOdAppTexts.filter, 0),
+      odData(TFileDialog::TKind::Open, kOdDataTexts.title, kOdDataTexts.filter, 0),
+      sdLink(TFileDialog::TKind::Save, kSdLinkTexts.title, kSdLinkTexts.filter, FOS_NODEREFERENCELINKS),
       resources_(resources)
 {
     for (TFileDialog* dialog : {&odLink, &odApp, &odData, &sdLink})
