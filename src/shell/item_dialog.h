@@ -35,8 +35,9 @@ struct TItemDialogRequest {
     // way it ends wholly on the work area of the owner's monitor.
     std::optional<POINT> origin;
     // The close query, asked with the dialog's window and the chosen item's full path when the user
-    // confirms: false keeps the dialog open, so that the user can choose again.
-    std::function<bool(HWND dialog, const std::wstring& path)> canClose;
+    // confirms: false keeps the dialog open, so that the user can choose again. It may put another
+    // path in place of the chosen one (an extension added, say): that one is the dialog's result.
+    std::function<bool(HWND dialog, std::wstring& path)> canClose;
 };
 
 enum class TDialogOutcome { Chosen, Cancelled, Unavailable };

@@ -30,15 +30,16 @@ public:
 
     // The caller's own check of the file the user confirmed, asked before the dialog may close, with
     // the dialog's window (to own a question) and the file's full path: false keeps the dialog open,
-    // so that the user can choose again.
-    std::function<bool(HWND dialog, const std::wstring& fileName)> onCheckFile;
+    // so that the user can choose again. It may put another path in place of the chosen one (an
+    // extension added, say), which becomes FileName().
+    std::function<bool(HWND dialog, std::wstring& fileName)> onCheckFile;
     // The close query: raised when the dialog closes with a confirmed file, after onCheckFile let it.
     std::function<void()> onCanClose;
 
 private:
     bool ExecuteExplorer(HWND owner);
     // The check and the close query together: whether the dialog may close with this file.
-    bool MayClose(HWND dialog, const std::wstring& fileName);
+    bool MayClose(HWND dialog, std::wstring& fileName);
     static UINT_PTR CALLBACK HookProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
     TKind kind_;
     std::wstring title_;
@@ -46,6 +47,7 @@ private:
     DWORD options_;
     std::wstring fileName_;
     std::wstring initialDir_;
+    std::wstring checkedName_; // the older dialog: the name the check let through
 };
 
 } // namespace quillet

@@ -47,7 +47,7 @@ TFileDialog::TFileDialog(TKind kind, const wchar_t* title, const wchar_t* filter
 {
 }
 
-bool TFileDialog::MayClose(HWND dialog, const std::wstring& fileName)
+bool TFileDialog::MayClose(HWND dialog, std::wstring& fileName)
 {
     try {
         if (onCheckFile && !onCheckFile(dialog, fileName))
@@ -74,7 +74,7 @@ bool TFileDialog::Execute(HWND owner)
     const std::wstring folder = ExtractFilePath(fileName_);
     request.folder = folder.empty() ? initialDir_ : folder;
     request.fileName = ExtractFileName(fileName_);
-    request.canClose = [this](HWND dialog, const std::wstring& path) { return MayClose(dialog, path); };
+    request.canClose = [this](HWND dialog, std::wstring& path) { return MayClose(dialog, path); };
 
     std::wstring chosen;
     switch (RunItemDialog(request, chosen)) {
@@ -109,10 +109,11 @@ bool TFileDialog::ExecuteExplorer(HWND owner)
     ofn.lCustData = reinterpret_cast<LPARAM>(this);
     ofn.lpfnHook = &TFileDialog::HookProc;
 
+    checkedName_.clear();
     const BOOL ok = kind_ == TKind::Save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
     if (!ok)
         return false;
-    fileName_ = buffer.data();
+    fileName_ = checkedName_.empty() ? std::wstring(buffer.data()) : checkedName_;
     return true;
 }
 
@@ -145,13 +146,13 @@ UINT_PTR CALLBACK TFileDialog::HookProc(HWND dlg, UINT msg, WPARAM, LPARAM lPara
         return 0;
     }
     if (code == CDN_FILEOK) {
-        std::wstring path(kFileBufferChars, L'\0');
-        const LRESULT n =
-            SendMessageW(dialog, CDM_GETFILEPATH, kFileBufferChars, reinterpret_cast<LPARAM>(path.data()));
-        path.resize(n > 0 ? static_cast<std::size_t>(n) - 1 : 0);
-        path.resize(path.find(L'\0') == std::wstring::npos ? path.size() : path.find(L'\0'));
+        // The record's buffer holds the chosen file's full path by now.
+        const OPENFILENAMEW* ofn = reinterpret_cast<const OFNOTIFYW*>(lParam)->lpOFN;
+        std::wstring path = ofn && ofn->lpstrFile ? ofn->lpstrFile : L"";
         // Non-zero keeps the dialog open.
         const bool mayClose = !self || self->MayClose(dialog, path);
+        if (mayClose && self)
+            self->checkedName_ = path;
         SetWindowLongPtrW(dlg, DWLP_MSGRESULT, mayClose ? 0 : 1);
         return mayClose ? 0 : 1;
     }

@@ -402,19 +402,22 @@ TEST_F(PickerTest, TheFileDialogsAreTodaysDialogWithTheirOwnOptions)
 }
 
 // The close query sits in OnFileOk: the caller's check may keep the dialog open (the user then
-// chooses again), and the double-click guard starts only when the dialog really closes.
+// chooses again) or put another name in place of the chosen one, and the double-click guard starts
+// only when the dialog really closes.
 TEST_F(PickerTest, TheCloseQueryCanKeepTheDialogOpenAndTheGuardStartsOnlyOnClosing)
 {
-    const std::wstring refused = Tool(), accepted = App();
+    const std::wstring refused = Tool(), accepted = App(), replaced = folder_.Path(L"app.exe.lnk");
     std::vector<std::wstring> checked;
     std::vector<bool> guardWhenChecked;
     HWND checkedIn = nullptr;
-    Form().odData.onCheckFile = [&](HWND dialog, const std::wstring& fileName) {
+    Form().odData.onCheckFile = [&](HWND dialog, std::wstring& fileName) {
         checked.push_back(fileName);
         guardWhenChecked.push_back(Form().GuardActive());
         checkedIn = dialog;
-        if (fileName != refused)
+        if (fileName != refused) {
+            fileName = replaced;
             return true;
+        }
         // Still open: the user types another name and confirms again.
         SetWindowTextW(FileNameBox(dialog), accepted.c_str());
         PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
@@ -425,7 +428,7 @@ TEST_F(PickerTest, TheCloseQueryCanKeepTheDialogOpenAndTheGuardStartsOnlyOnClosi
     EXPECT_EQ(checked, (std::vector<std::wstring>{refused, accepted}));
     EXPECT_EQ(guardWhenChecked, (std::vector<bool>{false, false})) << "no guard while the dialog stays open";
     EXPECT_EQ(checkedIn, seen.record.window);
-    EXPECT_EQ(Field(TCtl::edBSrc), accepted);
+    EXPECT_EQ(Field(TCtl::edBSrc), replaced);
     EXPECT_TRUE(Form().GuardActive()) << "the guard started when the dialog closed";
     EXPECT_EQ(GetCapture(), Form().HiddenWindow());
     EXPECT_TRUE(PumpUntil(&Form(), [&] { return !Form().GuardActive(); }));
@@ -438,11 +441,19 @@ TEST_F(PickerTest, TheOlderDialogsServeWhereTodaysCannotBeCreated)
     struct Restore {
         ~Restore() { SetItemDialogUnavailable(false); }
     } restore;
+    std::wstring checked;
+    Form().odApp.onCheckFile = [&](HWND, std::wstring& fileName) {
+        checked = fileName;
+        fileName = Tool();
+        return true;
+    };
     const TSeenDialog file = PickFile(TCtl::sbRTarget, App());
+    Form().odApp.onCheckFile = nullptr;
     EXPECT_EQ(file.caption, L"Select target to run");
     ASSERT_TRUE(file.recorded);
     EXPECT_FALSE(file.record.itemDialog);
-    EXPECT_EQ(Field(TCtl::edRTarget), App());
+    EXPECT_EQ(checked, App());
+    EXPECT_EQ(Field(TCtl::edRTarget), Tool()) << "the name the check put in place";
     EXPECT_TRUE(Form().GuardActive()) << "the close query ran";
     EXPECT_TRUE(PumpUntil(&Form(), [&] { return !Form().GuardActive(); }));
 
