@@ -9,13 +9,14 @@
 ; the editor in the user's Start menu, registers an "Edit with Quillet" verb on shortcut files under the
 ; user's classes key and registers the uninstaller under HKCU. The uninstaller removes exactly those and
 ; nothing of the user's: Config.ini (in %APPDATA%\Quillet), the journal (in %LOCALAPPDATA%\Quillet), data
-; files and their copies are never touched. /S installs or uninstalls silently.
+; files and their copies are never touched. /S installs or uninstalls silently. A file named "portable"
+; in the folder (from a portable copy unpacked there) is removed, so that the installed program keeps
+; its files in the user's folders.
 ;
 ; An update says it is one: when Quillet is installed for this user, the Welcome page names the installed
 ; version and the one it becomes, and says that shortcuts, settings, the journal and all copies stay.
-; Installing the same or an older version says so, and asks once more before it goes on (/S goes on). A file named "portable"
-; in the folder (from a portable copy unpacked there) is removed, so that the installed program keeps
-; its files in the user's folders.
+; Installing the same or an older version says so, and asks once more before it goes on (/S goes on).
+; Neither uninstall leaves anything in the temporary folder (see un.RemoveOnceEnded).
 ;
 ; The licence and the change log go beside quillet.exe as LICENSE.txt and CHANGELOG.txt, and the
 ; uninstaller removes them with the program.
