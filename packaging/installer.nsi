@@ -13,6 +13,11 @@
 ; in the folder (from a portable copy unpacked there) is removed, so that the installed program keeps
 ; its files in the user's folders.
 ;
+; An update says it is one: when Quillet is installed for this user, the Welcome page names the installed
+; version and the one it becomes, and says that shortcuts, settings, the journal and all copies stay.
+; Installing the same or an older version says so, and asks once more before it goes on (/S goes on).
+; Neither uninstall leaves anything in the temporary folder (see un.RemoveOnceEnded).
+;
 ; The licence and the change log go beside quillet.exe as LICENSE.txt and CHANGELOG.txt, and the
 ; uninstaller removes them with the program.
 ;
@@ -75,6 +80,25 @@ version back: $INSTDIR may hold files of both versions (the old ones that could 
 ${ASIDE}).$\r$\n$\r$\nClose Quillet and run this setup again."
 !define ASIDE_IN_USE_TEXT "A Quillet started during an earlier update still runs from ${ASIDE}.$\r$\n$\r$\n\
 Close it and run this setup again. Nothing was changed."
+; The Welcome page when Quillet is installed already ($InstalledVersion in $InstalledDir).
+!define KEEPS_TEXT "Your shortcuts, your settings, the journal of launches and all copies of your data files \
+stay as they are, and the shortcuts you made keep working."
+!define UPDATE_TITLE "Update Quillet to ${VERSION}"
+!define UPDATE_TEXT "Quillet $InstalledVersion is installed in $InstalledDir.$\r$\n$\r$\nThis setup updates it \
+to ${VERSION}. ${KEEPS_TEXT}$\r$\n$\r$\nClose Quillet, then click Next to update."
+; An installed version that its entry does not name.
+!define UPDATE_UNKNOWN_TEXT "Quillet is installed in $InstalledDir.$\r$\n$\r$\nThis setup updates it to \
+${VERSION}. ${KEEPS_TEXT}$\r$\n$\r$\nClose Quillet, then click Next to update."
+!define SAME_TITLE "Reinstall Quillet ${VERSION}"
+!define SAME_TEXT "Quillet ${VERSION} is already installed in $InstalledDir.$\r$\n$\r$\nThis setup installs the \
+same version again. ${KEEPS_TEXT}$\r$\n$\r$\nClose Quillet, then click Next to reinstall it."
+!define SAME_QUESTION "Quillet ${VERSION} is already installed.$\r$\n$\r$\nInstall it again?"
+!define OLDER_TITLE "Replace Quillet with an older version"
+!define OLDER_TEXT "Quillet $InstalledVersion is installed in $InstalledDir: a newer version than this \
+setup's.$\r$\n$\r$\nThis setup replaces it with the older version ${VERSION}. ${KEEPS_TEXT}$\r$\n$\r$\n\
+Click Next to replace it, or Cancel to keep Quillet $InstalledVersion."
+!define OLDER_QUESTION "Quillet $InstalledVersion is installed, a newer version than ${VERSION}.$\r$\n$\r$\n\
+Replace it with the older version ${VERSION}?"
 !define UNINSTALL_GRABBED_TEXT "Quillet was started from $INSTDIR just now, so nothing was removed.$\r$\n\
 $\r$\nClose it and uninstall again."
 
@@ -110,6 +134,7 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
+!include "WordFunc.nsh"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -119,6 +144,19 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 !define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\README.txt"
 !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
 
+; The installed Quillet, when its program is there: its folder and the version its entry names.
+Var InstalledDir
+Var InstalledVersion
+; How this setup's version stands to the installed one: none (nothing installed), update, same or older.
+Var Kind
+Var WelcomeTitle
+Var WelcomeText
+
+; The Welcome page tells a first install from an update, a reinstall and the install of an older version.
+!define MUI_PAGE_CUSTOMFUNCTION_PRE WelcomePre
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE WelcomeLeave
+!define MUI_WELCOMEPAGE_TITLE "$WelcomeTitle"
+!define MUI_WELCOMEPAGE_TEXT "$WelcomeText"
 !insertmacro MUI_PAGE_WELCOME
 ; An update goes over the installed version, without the choice of another folder (which would leave the
 ; shortcuts made with the editor pointing at the old one).
@@ -142,38 +180,68 @@ Function .onInit
     StrCpy $Moved 0
 FunctionEnd
 
-; The switch that makes the uninstaller's copy in the temporary folder remove the uninstaller of $INSTDIR
-; (given by _?=) once that one has ended, and then the folder if it is empty.
-!define REMOVE_LEFTOVER "/REMOVE-LEFTOVER"
-
 Function un.onInit
     SetShellVarContext current
-    ClearErrors
-    ${GetOptions} $CMDLINE "${REMOVE_LEFTOVER}" $0
-    ${IfNot} ${Errors}
-        ; Up to 30 s for the uninstaller that started this copy to end.
-        StrCpy $1 0
-        ${Do}
-            Delete "$INSTDIR\Uninstall.exe"
-            ${IfNot} ${FileExists} "$INSTDIR\Uninstall.exe"
-            ${OrIf} $1 > 120
-                ${Break}
-            ${EndIf}
-            IntOp $1 $1 + 1
-            Sleep 250
-        ${Loop}
-        RMDir "$INSTDIR"
-        Delete /REBOOTOK "$EXEPATH"
-        Quit
-    ${EndIf}
 FunctionEnd
 
-; The folder of the installed Quillet, from its uninstall entry, when its program is there.
-Function SkipDirectoryOnUpdate
+; Finds the installed Quillet from its uninstall entry (its program must be there) and compares versions.
+Function FindInstalled
+    StrCpy $Kind none
+    StrCpy $InstalledDir ""
     ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
     ${If} $0 != ""
     ${AndIf} ${FileExists} "$0\quillet.exe"
-        StrCpy $INSTDIR $0
+        StrCpy $InstalledDir $0
+        ReadRegStr $InstalledVersion HKCU "${UNINSTALL_KEY}" "DisplayVersion"
+        StrCpy $Kind update
+        ${If} $InstalledVersion != ""
+            ${VersionCompare} "$InstalledVersion" "${VERSION}" $1
+            ${If} $1 = 0
+                StrCpy $Kind same
+            ${ElseIf} $1 = 1
+                StrCpy $Kind older
+            ${EndIf}
+        ${EndIf}
+    ${EndIf}
+FunctionEnd
+
+Function WelcomePre
+    Call FindInstalled
+    ${If} $Kind == none
+        StrCpy $WelcomeTitle "$(MUI_TEXT_WELCOME_INFO_TITLE)"
+        StrCpy $WelcomeText "$(MUI_TEXT_WELCOME_INFO_TEXT)"
+    ${ElseIf} $Kind == same
+        StrCpy $WelcomeTitle "${SAME_TITLE}"
+        StrCpy $WelcomeText "${SAME_TEXT}"
+    ${ElseIf} $Kind == older
+        StrCpy $WelcomeTitle "${OLDER_TITLE}"
+        StrCpy $WelcomeText "${OLDER_TEXT}"
+    ${Else}
+        StrCpy $WelcomeTitle "${UPDATE_TITLE}"
+        ${If} $InstalledVersion == ""
+            StrCpy $WelcomeText "${UPDATE_UNKNOWN_TEXT}"
+        ${Else}
+            StrCpy $WelcomeText "${UPDATE_TEXT}"
+        ${EndIf}
+    ${EndIf}
+FunctionEnd
+
+; The same or an older version goes on only when the user says so; No stays on the Welcome page.
+Function WelcomeLeave
+    ${If} $Kind == same
+        MessageBox MB_YESNO|MB_ICONQUESTION "${SAME_QUESTION}" /SD IDYES IDYES +2
+        Abort
+    ${ElseIf} $Kind == older
+        MessageBox MB_YESNO|MB_ICONEXCLAMATION|MB_DEFBUTTON2 "${OLDER_QUESTION}" /SD IDYES IDYES +2
+        Abort
+    ${EndIf}
+FunctionEnd
+
+; An update goes to the installed version's folder, without the choice of another.
+Function SkipDirectoryOnUpdate
+    Call FindInstalled
+    ${If} $InstalledDir != ""
+        StrCpy $INSTDIR $InstalledDir
         Abort
     ${EndIf}
 FunctionEnd
@@ -369,6 +437,23 @@ Section "-Edit with Quillet"
     System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd
 
+; Deletes a file that a running program holds (the uninstaller's own), and then its folder when that is
+; empty, once the holder has ended: a hidden command interpreter, started from the temporary folder (not
+; from the folder it removes), tries once a second for a minute. Its window is hidden, so nothing of it
+; is redirected (Wine's cmd reads "2>nul)" as a file named "nul)"). Deletion at the next restart
+; (MoveFileEx with MOVEFILE_DELAY_UNTIL_REBOOT) needs administrator rights, which this uninstaller does not
+; have. Takes the folder and then the file from the stack.
+Function un.RemoveOnceEnded
+    Exch $1 ; the folder
+    Exch
+    Exch $0 ; the file
+    SetOutPath "$TEMP"
+    ExecShell "open" "$SYSDIR\cmd.exe" '/d /c for /l %i in (1,1,60) do (del /f /q "$0" & if not exist "$0" \
+(rmdir "$1" & exit) & ping -n 2 127.0.0.1 )' SW_HIDE
+    Pop $0
+    Pop $1
+FunctionEnd
+
 Section "Uninstall"
     Push "${UNINSTALL_IN_USE_TEXT}"
     Call un.WaitForQuillet
@@ -386,19 +471,28 @@ Section "Uninstall"
     ; The licence and the change log.
     Delete "$INSTDIR\LICENSE.txt"
     Delete "$INSTDIR\CHANGELOG.txt"
-    ${If} $EXEDIR == $INSTDIR
-        ; Run in place (_?=), this program holds its own file: a copy of it in the temporary folder
-        ; removes it, and then the folder, once this one has ended.
-        GetTempFileName $0
-        Delete $0
-        StrCpy $0 "$0.exe"
-        CopyFiles /SILENT "$INSTDIR\Uninstall.exe" $0
-        Exec '"$0" /S ${REMOVE_LEFTOVER} _?=$INSTDIR'
-    ${Else}
-        Delete "$INSTDIR\Uninstall.exe"
-    ${EndIf}
     RMDir /r "${ASIDE}"
+    ; Run in place (_?=), this program holds its own file, which Windows does not let a running program
+    ; delete; so does the stub that started this copy, for a moment after it.
+    Delete "$INSTDIR\Uninstall.exe"
+    ${If} ${FileExists} "$INSTDIR\Uninstall.exe"
+        Push "$INSTDIR\Uninstall.exe"
+        Push "$INSTDIR"
+        Call un.RemoveOnceEnded
+    ${EndIf}
     RMDir "$INSTDIR"
+    ; Started without _?=, the uninstaller runs as the copy that it put into a folder ~nsu*.tmp of the
+    ; temporary folder (NSIS's own); that copy goes too, and the folder when nothing else is in it.
+    StrLen $0 "$TEMP\~nsu"
+    StrCpy $1 $EXEDIR $0
+    StrCpy $2 $EXEDIR "" -4
+    ${If} $EXEDIR != $INSTDIR
+    ${AndIf} $1 == "$TEMP\~nsu"
+    ${AndIf} $2 == ".tmp"
+        Push $EXEPATH
+        Push $EXEDIR
+        Call un.RemoveOnceEnded
+    ${EndIf}
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd
 
