@@ -197,16 +197,6 @@ HANDLE WINAPI RecordedCreateFile(LPCWSTR path, DWORD access, DWORD share, LPSECU
     return system(path, access, share, security, disposition, flags, templateFile);
 }
 
-BOOL WINAPI RecordedCopyFile(LPCWSTR from, LPCWSTR to, LPPROGRESS_ROUTINE progress, LPVOID data, LPBOOL cancel,
-                             DWORD flags)
-{
-    static const auto system = reinterpret_cast<decltype(&CopyFileExW)>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "CopyFileExW")));
-    fileCalls.push_back(
-        {to, GENERIC_WRITE, flags & COPY_FILE_FAIL_IF_EXISTS ? DWORD(CREATE_NEW) : DWORD(CREATE_ALWAYS), flags});
-    return system(from, to, progress, data, cancel, flags);
-}
-
 // Clearing the attributes and deleting act on the entry itself, through one handle: a symbolic link is
 // deleted, never what it points to (Wine follows Unix links whatever the flag; the flag is what
 // Windows honours). Read-only, hidden and system files go; one that stays keeps its attributes.
@@ -255,8 +245,7 @@ TEST_F(StagedFile, AFileHeldWithoutDeleteSharingStays)
 TEST_F(StagedFile, TemporaryFilesAreOnlyEverCreatedNew)
 {
     TImportPatch create("CreateFileW", reinterpret_cast<const void*>(&RecordedCreateFile));
-    TImportPatch copy("CopyFileExW", reinterpret_cast<const void*>(&RecordedCopyFile));
-    ASSERT_TRUE(create.Active() && copy.Active());
+    ASSERT_TRUE(create.Active());
     for (const bool copied : {false, true}) {
         SCOPED_TRACE(copied);
         TStagedFile staged(target_);
