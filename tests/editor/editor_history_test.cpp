@@ -5,6 +5,8 @@
 #include "editor/editor_texts.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 
 namespace quillet::test {
@@ -173,9 +175,18 @@ TEST_F(HistoryTest, RunOfAProgramInADrivesRootStartsInThatRoot)
         const std::wstring after = CurrentFolder();
         EXPECT_TRUE(PumpUntil(
             &Form(), [&] { return GetFileAttributesW(record.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000));
+        // The probe's record: process id, command line, and the folder it started in, in UTF-16.
+        std::ifstream in(std::filesystem::path(record), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+        std::wstring folderLine = text.substr(text.find(L'\n', text.find(L'\n') + 1) + 1);
+        while (!folderLine.empty() && (folderLine.back() == L'\n' || folderLine.back() == L'\r'))
+            folderLine.pop_back();
         DeleteFileW(record.c_str());
         EXPECT_TRUE(script.Seen().empty());
-        EXPECT_EQ(after, L"C:\\");
+        EXPECT_EQ(folderLine, L"C:\\");
+        EXPECT_EQ(after, windows) << "the editor's current folder stays";
         EXPECT_EQ(Form().Text(TCtl::edRWorkDir), workDir);
     }
     SetEnvironmentVariableW(L"QUILLET_PROBE_RECORD", nullptr);

@@ -30,6 +30,9 @@ struct TSeenDialog {
 
 // Answers, in order, the dialogs (class #32770) that become active on this thread. An answer is
 // either a file name typed into a file dialog and confirmed, or a button pressed.
+// The program the tests' Target fields name; FormTest makes sure it is there.
+inline constexpr wchar_t kTestProgram[] = L"C:\\app.exe";
+
 struct TAnswer {
     std::wstring fileName;    // non-empty: type this and press Open/Save
     int button = IDCANCEL;    // otherwise: this button
