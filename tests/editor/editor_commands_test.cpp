@@ -279,6 +279,9 @@ TEST_F(CommandTest, BackupThenRestoreInEveryMode)
             std::wstring shown;
             for (wchar_t ch : expected[i].substr(expected[i].find_last_of(L'\\') + 1))
                 shown += ch == L'&' ? std::wstring(L"&&") : std::wstring(1, ch);
+            // The simple copy is marked as such.
+            if (expected[i].size() > 4 && expected[i].substr(expected[i].size() - 4) == L".bak")
+                shown += L"  (simple copy)";
             EXPECT_EQ(menu.captions[i].substr(0, shown.size() + 1), shown + L"\t") << "an ampersand shows as itself";
         }
         EXPECT_TRUE(menu.buttonDown);

@@ -57,7 +57,8 @@ protected:
         return script.Seen();
     }
 
-    // Opens and closes the Restore list; returns the items' texts as the menu holds them.
+    // Opens and closes the Restore list; returns the copies' texts as the menu holds them (the items
+    // above the separator that comes before the journal command).
     std::vector<std::wstring> RestoreCaptions()
     {
         const UINT_PTR timer = SetTimer(nullptr, 0, 20, &CloseMenu);
@@ -66,7 +67,10 @@ protected:
         Pump(&Form());
         std::vector<std::wstring> captions;
         const HMENU menu = Form().RestoreMenu();
-        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        const int count = GetMenuItemCount(menu);
+        EXPECT_GE(count, 2);
+        EXPECT_TRUE(GetMenuState(menu, static_cast<UINT>(count - 2), MF_BYPOSITION) & MF_SEPARATOR);
+        for (int i = 0; i < count - 2; ++i) {
             wchar_t text[1024] = {};
             GetMenuStringW(menu, static_cast<UINT>(i), text, static_cast<int>(std::size(text)), MF_BYPOSITION);
             captions.push_back(text);

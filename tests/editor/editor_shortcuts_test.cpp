@@ -124,38 +124,29 @@ TEST_F(ShortcutTest, OpenSaysWhatWentWrong)
     ASSERT_NE(lock, INVALID_HANDLE_VALUE);
     struct Case {
         const wchar_t* what;
-        std::function<void()> open;
+        bool dropped; // otherwise typed into the Open dialog
         std::wstring file, reason;
     };
     const Case cases[] = {
-        {L"the dialog, a damaged shortcut",
-         [&] {
-             DialogScript dialog;
-             dialog.Answer({fake});
-             dialog.Answer({L"", IDOK});
-             Form().Execute(TActionId::acOpen);
-         },
-         fake, kNotAShortcut},
-        {L"the dialog, a shortcut another program holds",
-         [&] {
-             DialogScript dialog;
-             dialog.Answer({locked});
-             dialog.Answer({L"", IDOK});
-             Form().Execute(TActionId::acOpen);
-         },
-         locked, SysErrorMessage(ERROR_SHARING_VIOLATION)},
-        {L"a drop", [&] { PostDrop(Form().Handle(), {fake}); }, fake, kNotAShortcut},
+        {L"the dialog, a damaged shortcut", false, fake, kNotAShortcut},
+        {L"the dialog, a shortcut another program holds", false, locked, SysErrorMessage(ERROR_SHARING_VIOLATION)},
+        {L"a drop", true, fake, kNotAShortcut},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Form().SetText(TCtl::edBSrc, L"typed");
         DialogScript script;
         script.Answer({L"", IDNO}); // the question about the typed edit: not saved
+        if (!c.dropped)
+            script.Answer({c.file});
         script.Answer({L"", IDOK});
-        c.open();
+        if (c.dropped)
+            PostDrop(Form().Handle(), {c.file});
+        else
+            Form().Execute(TActionId::acOpen);
         Pump(&Form());
         const auto& seen = script.Seen();
-        ASSERT_FALSE(seen.empty());
+        ASSERT_EQ(seen.size(), c.dropped ? 2u : 3u);
         EXPECT_EQ(seen.back().text, OpenFailedBox(c.file, c.reason).text);
         EXPECT_EQ(seen.back().icon, LoadIconW(nullptr, IDI_WARNING));
         EXPECT_EQ(Form().LinkFile(), good);
@@ -198,8 +189,9 @@ TEST_F(ShortcutTest, ARecentEntryThatIsGoneIsOfferedToLeaveTheList)
         EXPECT_EQ(script.Seen()[0].buttons, (std::vector<int>{IDYES, IDNO}));
         EXPECT_EQ(script.Seen()[0].defaultButton, IDYES);
         EXPECT_EQ(Form().LinkFile(), second);
-        EXPECT_EQ(Form().RecentItems(), answer == IDYES ? std::vector<std::wstring>{second}
-                                                        : std::vector<std::wstring>{second, first});
+        const std::vector<std::wstring> kept =
+            answer == IDYES ? std::vector<std::wstring>{second} : std::vector<std::wstring>{second, first};
+        EXPECT_EQ(Form().RecentItems(), kept);
         EXPECT_EQ(GetMenuItemCount(Form().OpenMenu()), kOpenMenuRecentPos + (answer == IDYES ? 1 : 2));
     }
     // There, but no shortcut: told, and kept in the list.
@@ -254,9 +246,12 @@ TEST_F(ShortcutTest, LoadsKeepTheRecentListMostRecentFirstInTheOpenMenu)
     SendMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(kCommandRecentFirst + 2, 0), 0);
     EXPECT_EQ(Form().LinkFile(), b);
     EXPECT_EQ(Form().RecentItems(), (std::vector<std::wstring>{b, upperA, a}));
-    // An entry whose file has gone stays where it is.
+    // An entry whose file has gone is asked about; kept, it stays where it is.
     DeleteFileW(a.c_str());
+    DialogScript script;
+    script.Answer({L"", IDNO});
     SendMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(kCommandRecentFirst + 2, 0), 0);
+    EXPECT_EQ(script.Seen().size(), 1u);
     EXPECT_EQ(Form().LinkFile(), b);
     EXPECT_EQ(Form().RecentItems(), (std::vector<std::wstring>{b, upperA, a}));
 }
