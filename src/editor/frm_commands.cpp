@@ -184,26 +184,33 @@ void TfrmQuillet::miLaunchJournalClick()
     }
 }
 
+namespace {
+
+struct TShellWindowLook {
+    DWORD process;
+    DWORD thread;
+    bool found;
+};
+
+BOOL CALLBACK LookForShellWindow(HWND wnd, LPARAM param)
+{
+    auto& look = *reinterpret_cast<TShellWindowLook*>(param);
+    DWORD process = 0;
+    const DWORD thread = GetWindowThreadProcessId(wnd, &process);
+    if (process != look.process || thread == look.thread || !IsWindowVisible(wnd))
+        return TRUE;
+    look.found = true;
+    return FALSE;
+}
+
+} // namespace
+
 bool TfrmQuillet::ShellWindowOpen() const
 {
     // The editor makes every window of its own on this thread (its boxes and dialogs too); a visible
     // top-level window of the process on another thread is the shell's: a property sheet.
-    struct TLook {
-        DWORD process;
-        DWORD thread;
-        bool found;
-    } look{GetCurrentProcessId(), GetCurrentThreadId(), false};
-    EnumWindows(
-        [](HWND wnd, LPARAM param) -> BOOL {
-            auto& look = *reinterpret_cast<TLook*>(param);
-            DWORD process = 0;
-            const DWORD thread = GetWindowThreadProcessId(wnd, &process);
-            if (process != look.process || thread == look.thread || !IsWindowVisible(wnd))
-                return TRUE;
-            look.found = true;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&look));
+    TShellWindowLook look{GetCurrentProcessId(), GetCurrentThreadId(), false};
+    EnumWindows(&LookForShellWindow, reinterpret_cast<LPARAM>(&look));
     return look.found;
 }
 
