@@ -68,6 +68,18 @@ bool NearlySameTime(std::uint64_t a, std::uint64_t b)
     return off <= kTwoSeconds || kQuarterHour - off <= kTwoSeconds;
 }
 
+bool EmptyKeepsCopies(std::uint64_t stateSize, const std::optional<TCopyEntry>& newest)
+{
+    return stateSize == 0 && newest && newest->size > 0;
+}
+
+bool OnlineOnly(std::uint32_t attributes)
+{
+    constexpr std::uint32_t kOffline = 0x1000;              // FILE_ATTRIBUTE_OFFLINE
+    constexpr std::uint32_t kRecallOnDataAccess = 0x400000; // FILE_ATTRIBUTE_RECALL_ON_DATA_ACCESS
+    return (attributes & (kOffline | kRecallOnDataAccess)) != 0;
+}
+
 std::vector<TCopyEntry> NumberedCopies(std::vector<TCopyEntry> found, std::wstring_view dataFileName)
 {
     std::vector<TCopyEntry> copies;

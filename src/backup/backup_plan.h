@@ -29,7 +29,8 @@ struct TCopyEntry {
     std::wstring name;
     std::int32_t number = 0;
     std::uint64_t size = 0;
-    std::uint64_t lastWrite = 0; // 100-ns ticks since 1601, UTC
+    std::uint64_t lastWrite = 0;  // 100-ns ticks since 1601, UTC
+    std::uint32_t attributes = 0; // the file's attributes as the system listed them
 };
 
 // Whether two last-write times (100-ns ticks) may belong to one state, so that the bytes decide: within
@@ -37,6 +38,15 @@ struct TCopyEntry {
 // minutes up to 24 hours, within 2 s (FAT keeps local time: a copy on a stick reads off by the shift
 // of daylight saving or of a time zone, which moves by whole hours, half hours and 45 minutes).
 bool NearlySameTime(std::uint64_t a, std::uint64_t b);
+
+// Whether a state of stateSize bytes must not take the place of the newest copy (none: no copy yet): an
+// empty state over a copy that is not empty. A program that finds its data file gone often makes a new,
+// empty one; copying that would push good copies out of the history, one per start.
+bool EmptyKeepsCopies(std::uint64_t stateSize, const std::optional<TCopyEntry>& newest);
+
+// Whether a file's bytes are not on this machine (online-only in a cloud folder, or offline storage):
+// reading it would download it first, or fail while offline.
+bool OnlineOnly(std::uint32_t attributes);
 
 // The numbered copies of the data file among the entries found, their numbers filled in, the newest
 // (highest number) first. Everything that is no copy is left out.

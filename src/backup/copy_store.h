@@ -5,8 +5,11 @@
 // (names, numbers, rotation) are portable, in backup_plan.h.
 #include <windows.h>
 
+#include "backup/backup_plan.h"
+
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +33,24 @@ struct TStoredCopy {
 enum class TBackupOutcome {
     Written,   // a new copy is in place
     Unchanged, // the newest copy already holds the data file's bytes: nothing written, nothing rotated
+    EmptyKept, // the data file is empty and its newest copy is not: nothing written, nothing rotated
     Failed,    // the thread's last error says why; nothing was given up
+};
+
+// How a state to be stored stands to the newest copy.
+enum class TStateVerdict {
+    Same,            // the newest copy holds it already: no copy is due
+    New,             // a new state (or no copy yet): copy it, then rotate
+    NewNewestUnread, // the newest copy could not be read to tell: copy it, but rotate nothing
+    EmptyKept,       // an empty state over a copy that is not: no copy, nothing rotated
+    Cancelled,       // the progress routine cancelled the comparison
+};
+
+// Why the newest copy could not be compared: the system's error, or online-only (never read before the
+// program starts).
+struct TUnreadCopy {
+    DWORD error = 0;
+    bool onlineOnly = false;
 };
 
 // One backup is Capture then Finish, so that the unattended launch can hand the program to the shell
@@ -39,7 +59,8 @@ class TCopyStore {
 public:
     // backupCount 0 or less: the simple copy; 1 or more: numbered copies, rotated at that count. The data
     // file and the destination are taken once in their full form (relative ones from the current folder
-    // now, "/" as "\\", a final blank or dot dropped), and every name the store makes or reports comes
+    // now, a destination written as a drive ("E:", "E:Copies") from that drive's root, "/" as "\\", a
+    // final blank or dot dropped), and every name the store makes or reports comes
     // from that form: the current folder may change afterwards.
     TCopyStore(std::wstring dataFile, std::wstring dest, int backupCount);
     ~TCopyStore();
@@ -56,7 +77,10 @@ public:
     std::vector<TStoredCopy> ListEvery() const;
 
     // Copies the data file whole under a temporary name in the receiving folder, unless the newest
-    // copy holds the same bytes already (same size and last-write time, then compared byte for byte).
+    // copy holds the same bytes already (same size and last-write time, then compared byte for byte),
+    // or the data file is empty and the newest copy is not (EmptyKept: true, nothing captured, CopyPath
+    // names that copy). A newest copy that cannot be read to compare lets the copy go ahead, and
+    // Finish then rotates nothing (NewestUnread says why).
     // progress/progressData go to the copy (and see the comparison's chunks): a routine that cancels
     // fails it with ERROR_REQUEST_ABORTED. False, with the failing step's last error, when nothing was
     // captured.
@@ -72,6 +96,15 @@ public:
     bool Finish();
     // Capture and Finish.
     TBackupOutcome Backup(LPPROGRESS_ROUTINE progress = nullptr, void* progressData = nullptr);
+
+    // The rules every new copy goes by, whichever file holds the state to be stored (the data file, or
+    // a capture a launch left whole): the state against the newest copy in the receiving folder (none:
+    // no copy yet). Sets NewestUnread when the verdict is NewNewestUnread; the reason is its last error.
+    TStateVerdict JudgeState(const std::wstring& state, const std::optional<TCopyEntry>& newest,
+                             LPPROGRESS_ROUTINE progress = nullptr, void* progressData = nullptr,
+                             bool* provenByBytes = nullptr);
+    // An empty data file is copied over copies that are not empty: the person at the editor said so.
+    void AllowEmptyCopy() { allowEmpty_ = true; }
 
     // Fingerprints of copies in this file (FingerprintFilePath()): an unchanged-looking data file is
     // then proven equal to its newest copy by hashing the data file alone, where the copy has a
@@ -90,6 +123,11 @@ public:
     // After Capture (or a Finish that found its state placed by another launch): the data file equals
     // the newest copy, and CopyPath names that copy.
     bool Unchanged() const { return unchanged_; }
+    // After Capture: the data file is empty and its newest copy is not; CopyPath names that copy.
+    bool EmptyKept() const { return emptyKept_; }
+    // After Capture: the newest copy could not be read to compare, and why; the copy goes ahead without
+    // rotation.
+    const std::optional<TUnreadCopy>& NewestUnread() const { return newestUnread_; }
     // The copy written, tried or found unchanged, in the full form (after a failed Capture, the one that
     // was to be written; number 1 when the folder could not be listed); empty when no copy was tried.
     const std::wstring& CopyPath() const { return copyPath_; }
@@ -107,6 +145,9 @@ private:
     std::unique_ptr<TStagedFile> staged_;
     std::int32_t number_ = 0;
     bool unchanged_ = false;
+    bool emptyKept_ = false;
+    bool allowEmpty_ = false;
+    std::optional<TUnreadCopy> newestUnread_;
     std::wstring copyPath_;
     std::wstring printsFile_;
     std::wstring printDue_; // absolute: the copy whose fingerprint KeepFingerprint keeps

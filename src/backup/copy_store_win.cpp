@@ -83,8 +83,8 @@ std::vector<TCopyEntry> SearchFolder(const std::wstring& folder, const std::wstr
     do {
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             continue;
-        found.push_back(
-            {data.cFileName, 0, SizeOf(data.nFileSizeHigh, data.nFileSizeLow), Ticks(data.ftLastWriteTime)});
+        found.push_back({data.cFileName, 0, SizeOf(data.nFileSizeHigh, data.nFileSizeLow), Ticks(data.ftLastWriteTime),
+                         data.dwFileAttributes});
     } while (FindNextFileW(search.Get(), &data));
     // A listing cut short (a share that stopped answering) counts as none: rotation must not take a
     // middle copy for the lowest.
@@ -106,7 +106,7 @@ std::optional<TCopyEntry> FileFacts(const std::wstring& path)
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return std::nullopt;
     return TCopyEntry{ExtractFileName(path), 0, SizeOf(data.nFileSizeHigh, data.nFileSizeLow),
-                      Ticks(data.ftLastWriteTime)};
+                      Ticks(data.ftLastWriteTime), data.dwFileAttributes};
 }
 
 UniqueFile OpenToRead(const std::wstring& path)
@@ -156,8 +156,9 @@ TSameness CompareBytes(const std::wstring& a, const std::wstring& b, std::uint64
 }
 
 // Whether the data file still holds the state of a stored copy: the same size, about the same time
-// (then proven by the copy's fingerprint, or byte for byte; provenByBytes tells which). A comparison
-// that cannot be made counts as different: the copy that follows reports the reason.
+// (then proven by the copy's fingerprint, or byte for byte; provenByBytes tells which). Unknown, with the
+// reason as the last error, when the copy could not be read; an online-only copy is never read (that
+// would download it, or fail while offline): its fingerprint decides, or it is unknown.
 TSameness SameState(const std::wstring& absData, const std::wstring& folder, const TCopyEntry& copy,
                     LPPROGRESS_ROUTINE progress, void* progressData, const std::wstring& printsFile = {},
                     bool* provenByBytes = nullptr)
@@ -175,16 +176,20 @@ TSameness SameState(const std::wstring& absData, const std::wstring& folder, con
     case TPrintVerdict::Unknown:
         break;
     }
+    if (OnlineOnly(copy.attributes))
+        return TSameness::Unknown;
     if (provenByBytes)
         *provenByBytes = true;
-    const TSameness same = CompareBytes(absData, folder + copy.name, data->size, progress, progressData);
-    return same == TSameness::Unknown ? TSameness::Different : same;
+    return CompareBytes(absData, folder + copy.name, data->size, progress, progressData);
 }
 
-// Whether two files hold the same bytes: the size first, then byte for byte.
+// Whether two files hold the same bytes: the size first, then byte for byte. A folder standing under
+// the second name holds no copy: different.
 TSameness SameBytes(const std::wstring& a, const std::wstring& b)
 {
     const auto factsA = FileFacts(a), factsB = FileFacts(b);
+    if (factsA && !factsB && IsFolder(b))
+        return TSameness::Different;
     if (!factsA || !factsB)
         return TSameness::Unknown;
     if (factsA->size != factsB->size)
@@ -195,7 +200,8 @@ TSameness SameBytes(const std::wstring& a, const std::wstring& b)
 } // namespace
 
 TCopyStore::TCopyStore(std::wstring dataFile, std::wstring dest, int backupCount)
-    : dataFile_(AbsolutePath(dataFile)), dest_(dest.empty() ? dest : AbsolutePath(dest)), backupCount_(backupCount)
+    : dataFile_(AbsolutePath(dataFile)), dest_(dest.empty() ? dest : AbsolutePath(DriveRooted(dest))),
+      backupCount_(backupCount)
 {
 }
 
@@ -243,6 +249,8 @@ bool TCopyStore::Capture(LPPROGRESS_ROUTINE progress, void* progressData)
     staged_.reset();
     copyPath_.clear();
     unchanged_ = false;
+    emptyKept_ = false;
+    newestUnread_.reset();
     number_ = 0;
     printDue_.clear();
     const TPresenceResult look = ProbePath(dataFile_);
@@ -279,24 +287,27 @@ bool TCopyStore::Capture(LPPROGRESS_ROUTINE progress, void* progressData)
     }
 
     // A data file that still holds its newest copy's bytes makes no copy: eight starts without a
-    // change must not push eight older states out of the history.
-    if (newest) {
-        bool provenByBytes = false;
-        switch (SameState(dataFile_, absFolder_, *newest, progress, progressData, printsFile_, &provenByBytes)) {
-        case TSameness::Same:
-            if (provenByBytes)
-                printDue_ = absFolder_ + newest->name;
-            unchanged_ = true;
-            copyPath_ = Numbered() ? absFolder_ + newest->name : copyPath_;
-            SetLastError(ERROR_SUCCESS);
-            return true;
-        case TSameness::Cancelled:
-            SetLastError(ERROR_REQUEST_ABORTED);
-            return false;
-        case TSameness::Different:
-        case TSameness::Unknown:
-            break;
-        }
+    // change must not push eight older states out of the history. Nor does an emptied one.
+    bool provenByBytes = false;
+    switch (JudgeState(dataFile_, newest, progress, progressData, &provenByBytes)) {
+    case TStateVerdict::Same:
+        if (provenByBytes)
+            printDue_ = absFolder_ + newest->name;
+        unchanged_ = true;
+        copyPath_ = Numbered() ? absFolder_ + newest->name : copyPath_;
+        SetLastError(ERROR_SUCCESS);
+        return true;
+    case TStateVerdict::EmptyKept:
+        emptyKept_ = true;
+        copyPath_ = absFolder_ + newest->name;
+        SetLastError(ERROR_SUCCESS);
+        return true;
+    case TStateVerdict::Cancelled:
+        SetLastError(ERROR_REQUEST_ABORTED);
+        return false;
+    case TStateVerdict::New:
+    case TStateVerdict::NewNewestUnread:
+        break;
     }
 
     if (Numbered()) {
@@ -319,9 +330,35 @@ bool TCopyStore::Capture(LPPROGRESS_ROUTINE progress, void* progressData)
     return true;
 }
 
+TStateVerdict TCopyStore::JudgeState(const std::wstring& state, const std::optional<TCopyEntry>& newest,
+                                     LPPROGRESS_ROUTINE progress, void* progressData, bool* provenByBytes)
+{
+    newestUnread_.reset();
+    if (!newest)
+        return TStateVerdict::New;
+    const auto facts = FileFacts(state);
+    if (facts && EmptyKeepsCopies(facts->size, newest) && !allowEmpty_)
+        return TStateVerdict::EmptyKept;
+    switch (SameState(state, absFolder_, *newest, progress, progressData, printsFile_, provenByBytes)) {
+    case TSameness::Same:
+        return TStateVerdict::Same;
+    case TSameness::Different:
+        return TStateVerdict::New;
+    case TSameness::Cancelled:
+        return TStateVerdict::Cancelled;
+    case TSameness::Unknown:
+        break;
+    }
+    // The state may well be the newest copy's: it is kept all the same (the data comes first), but no
+    // older state is given up for what may be a second copy of one state.
+    newestUnread_ =
+        TUnreadCopy{OnlineOnly(newest->attributes) ? ERROR_SUCCESS : GetLastError(), OnlineOnly(newest->attributes)};
+    return TStateVerdict::NewNewestUnread;
+}
+
 bool TCopyStore::Finish()
 {
-    if (unchanged_) {
+    if (unchanged_ || emptyKept_) {
         SetLastError(ERROR_SUCCESS);
         return true;
     }
@@ -387,7 +424,7 @@ bool TCopyStore::Finish()
     }
     staged_.reset();
     printDue_ = copyPath_;
-    if (rotate)
+    if (rotate && !newestUnread_)
         Rotate();
     // The result is the copy's; the deletion must not leave its error code behind.
     SetLastError(ERROR_SUCCESS);
@@ -435,6 +472,8 @@ TBackupOutcome TCopyStore::Backup(LPPROGRESS_ROUTINE progress, void* progressDat
 {
     if (!Capture(progress, progressData) || !Finish())
         return TBackupOutcome::Failed;
+    if (emptyKept_)
+        return TBackupOutcome::EmptyKept;
     KeepFingerprint(progress, progressData);
     return unchanged_ ? TBackupOutcome::Unchanged : TBackupOutcome::Written;
 }

@@ -13,7 +13,8 @@ namespace quillet {
 
 // progress/progressData go to the copy's CopyFileExW: a routine that cancels fails the copy with
 // ERROR_REQUEST_ABORTED, and nothing is rotated. A data file that its newest copy already holds
-// makes no copy: the result is true and copyPath names that copy.
+// makes no copy, nor does an empty one whose newest copy is not empty: the result is true and copyPath
+// names that copy.
 bool SimpleBackup(const std::wstring& dataFile, std::wstring& copyPath, const std::wstring& dest, bool checkOnly,
                   LPPROGRESS_ROUTINE progress = nullptr, void* progressData = nullptr);
 // With list: adds the stored copies to it (newest first, together at the top) and touches no file; the
@@ -46,6 +47,10 @@ public:
     // Keeps the fingerprint of the copy put in place or proven equal, when one is due (TCopyStore's).
     void KeepFingerprint();
     bool Unchanged() const { return store_ && store_->Unchanged(); }
+    // The data file is empty and its newest copy is not: nothing captured (TCopyStore's).
+    bool EmptyKept() const { return store_ && store_->EmptyKept(); }
+    // The newest copy could not be read to compare: the copy goes ahead, nothing is rotated.
+    std::optional<TUnreadCopy> NewestUnread() const { return store_ ? store_->NewestUnread() : std::nullopt; }
     // The copy written, tried or found unchanged; empty when no copy was tried.
     const std::wstring& CopyPath() const;
 

@@ -41,7 +41,8 @@ bool StampTrusted(std::wstring_view fileSystem, const TFileStamp& stamp)
 {
     const bool keepsAll =
         SameTextIgnoringAsciiCase(fileSystem, L"NTFS") || SameTextIgnoringAsciiCase(fileSystem, L"ReFS");
-    return keepsAll && stamp.volumeSerial != 0 && stamp.fileIndex != 0 && stamp.changeTime != 0 && stamp.lastWrite != 0;
+    return keepsAll && stamp.volumeSerial != 0 && (stamp.fileIndex != 0 || stamp.fileIdHigh != 0) &&
+           stamp.changeTime != 0 && stamp.lastWrite != 0;
 }
 
 namespace {
@@ -163,18 +164,22 @@ std::optional<TFingerprint> ParseLine(std::string_view line)
         field = line.substr(0, blank);
         line.remove_prefix(blank + 1);
     }
-    if (fields[0].size() != 32 || fields[3].size() != 8 || fields[4].size() != 16)
+    if (fields[0].size() != 32 || fields[3].size() != 8 || (fields[4].size() != 16 && fields[4].size() != 32))
         return std::nullopt;
+    const bool wideId = fields[4].size() == 32;
+    const auto idHigh = wideId ? ReadHex(fields[4].substr(0, 16)) : std::optional<std::uint64_t>(0);
+    if (wideId)
+        fields[4].remove_prefix(16);
     const auto high = ReadHex(fields[0].substr(0, 16)), low = ReadHex(fields[0].substr(16));
     const auto size = ReadDecimal(fields[1]), lastWrite = ReadDecimal(fields[2]);
     const auto serial = ReadHex(fields[3]), index = ReadHex(fields[4]);
     const auto change = ReadDecimal(fields[5]);
     auto path = WideExact(line);
-    if (!high || !low || !size || !lastWrite || !serial || !index || !change || !path || path->empty())
+    if (!high || !low || !size || !lastWrite || !serial || !index || !idHigh || !change || !path || path->empty())
         return std::nullopt;
     TFingerprint print;
     print.path = std::move(*path);
-    print.stamp = {*size, *lastWrite, static_cast<std::uint32_t>(*serial), *index, *change};
+    print.stamp = {*size, *lastWrite, static_cast<std::uint32_t>(*serial), *index, *change, *idHigh};
     print.digest = {*low, *high};
     return print;
 }
@@ -198,6 +203,8 @@ std::string FormatFingerprints(const std::vector<TFingerprint>& prints)
             continue;
         text += Hex(print.digest.high, 16) + Hex(print.digest.low, 16) + ' ' + std::to_string(print.stamp.size) + ' ' +
                 std::to_string(print.stamp.lastWrite) + ' ' + Hex(print.stamp.volumeSerial, 8) + ' ' +
+                // A 128-bit id takes 32 digits; a 64-bit one keeps its 16, as files written before read.
+                (print.stamp.fileIdHigh != 0 ? Hex(print.stamp.fileIdHigh, 16) : std::string()) +
                 Hex(print.stamp.fileIndex, 16) + ' ' + std::to_string(print.stamp.changeTime) + ' ' + *path;
         text += kLineEnd;
     }

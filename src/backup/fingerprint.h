@@ -42,12 +42,13 @@ struct TFileStamp {
     std::uint64_t size = 0;
     std::uint64_t lastWrite = 0; // 100-ns ticks, UTC
     std::uint32_t volumeSerial = 0;
-    std::uint64_t fileIndex = 0;
+    std::uint64_t fileIndex = 0;  // the file's id, or its lower half where the volume gives 128 bits
     std::uint64_t changeTime = 0; // 100-ns ticks, UTC
+    std::uint64_t fileIdHigh = 0; // the upper half of a 128-bit file id (ReFS); 0 elsewhere
     bool operator==(const TFileStamp& other) const
     {
         return size == other.size && lastWrite == other.lastWrite && volumeSerial == other.volumeSerial &&
-               fileIndex == other.fileIndex && changeTime == other.changeTime;
+               fileIndex == other.fileIndex && fileIdHigh == other.fileIdHigh && changeTime == other.changeTime;
     }
     bool operator!=(const TFileStamp& other) const { return !(*this == other); }
 };

@@ -10,6 +10,7 @@
 #include "shell/unique_handle.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <vector>
 
@@ -128,6 +129,21 @@ std::optional<TFileStamp> TrustedStampOf(HANDLE file)
     stamp.lastWrite = Ticks(info.ftLastWriteTime);
     stamp.volumeSerial = info.dwVolumeSerialNumber;
     stamp.fileIndex = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    // The 64-bit index is not unique on ReFS (Dev Drives): where the volume gives the 128-bit id, that
+    // one. On NTFS its upper half is 0 and its lower half the index, so kept fingerprints still match.
+    // (FileIdInfo and FILE_ID_INFO come with Windows 8; Windows 7 refuses the class, and the index stays.)
+    struct {
+        ULONGLONG volumeSerialNumber;
+        BYTE identifier[16];
+    } id;
+    constexpr auto kFileIdInfo = static_cast<FILE_INFO_BY_HANDLE_CLASS>(18);
+    if (GetFileInformationByHandleEx(file, kFileIdInfo, &id, sizeof(id))) {
+        std::uint64_t halves[2];
+        static_assert(sizeof(halves) == sizeof(id.identifier));
+        std::memcpy(halves, id.identifier, sizeof(halves));
+        stamp.fileIndex = halves[0];
+        stamp.fileIdHigh = halves[1];
+    }
     stamp.changeTime = static_cast<std::uint64_t>(basic.ChangeTime.QuadPart);
     if (!StampTrusted(fileSystem, stamp))
         return std::nullopt;
@@ -190,7 +206,9 @@ TPrintVerdict TFingerprintFile::Judge(const std::wstring& dataFile, std::uint64_
     const DWORD error = GetLastError();
     // The copy is held against writers while the data file is hashed: a program that has it open for
     // writing may not have brought its times up to date yet, so its stamp alone proves nothing then.
-    const UniqueFile held = OpenToRead(copy, FILE_SHARE_READ | FILE_SHARE_DELETE);
+    // Only its stamp is read: a copy whose bytes are elsewhere (online-only) stays there.
+    const UniqueFile held(CreateFileW(FileCallPath(copy).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_NO_RECALL, nullptr));
     const auto stamp = held ? TrustedStampOf(held.Get()) : std::nullopt;
     SetLastError(error);
     if (!stamp || stamp->size != dataSize)

@@ -48,11 +48,22 @@ void BackupNowCommand(const TEditorFields& fields, TCommandUser& user)
         store.KeepFingerprintsIn(FingerprintFilePath());
         const std::wstring where =
             count <= 0 ? SimpleCopyPath(store.DataFile(), store.Dest()) : HistoryFolder(store.DataFile(), store.Dest());
-        const auto progress = user.StartProgress(kProgressBackupTitle, ProgressFromLine(source), ProgressToLine(where));
-        outcome = store.Backup(&TCopySteps::Routine, progress.get());
-        error = GetLastError();
-        copyPath = store.CopyPath();
-        cancelled = outcome == TBackupOutcome::Failed && progress->Cancelled();
+        const auto backup = [&] {
+            const auto progress =
+                user.StartProgress(kProgressBackupTitle, ProgressFromLine(source), ProgressToLine(where));
+            outcome = store.Backup(&TCopySteps::Routine, progress.get());
+            error = GetLastError();
+            copyPath = store.CopyPath();
+            cancelled = outcome == TBackupOutcome::Failed && progress->Cancelled();
+        };
+        backup();
+        // An empty data file would take the place of copies that hold data: only when the person says so.
+        if (outcome == TBackupOutcome::EmptyKept) {
+            if (!user.Ask(BackupEmptyQuestionBox(source, copyPath)))
+                return;
+            store.AllowEmptyCopy();
+            backup();
+        }
     } else {
         // Nothing was tried: the box names the real reason (a data file out of reach gives the system's),
         // not whatever an earlier call left.

@@ -101,6 +101,13 @@ TBoxText BackupUnchangedBox(const std::wstring& source, const std::wstring& newe
             TBoxKind::Information};
 }
 
+TBoxText BackupEmptyQuestionBox(const std::wstring& source, const std::wstring& newestCopy)
+{
+    return {Lines({L"The data file is empty.", L"", source, L"", L"Its newest copy is not: " + newestCopy, L"",
+                   L"Copy the empty file anyway? The oldest copy may be rotated out for it."}),
+            TBoxKind::RiskyQuestion};
+}
+
 TBoxText NothingToRestoreBox()
 {
     return {L"Nothing to restore.", TBoxKind::Information};

@@ -64,6 +64,8 @@ TBoxText BackupFailedBox(const std::wstring& source, const std::wstring& copy, c
 TBoxText BackupCancelledBox(const std::wstring& source, const std::wstring& copy);
 // The data file has not changed since its newest copy, which is named.
 TBoxText BackupUnchangedBox(const std::wstring& source, const std::wstring& newestCopy);
+// The data file is empty and its newest copy (named) is not: copy it all the same? No is the default.
+TBoxText BackupEmptyQuestionBox(const std::wstring& source, const std::wstring& newestCopy);
 // Restore.
 TBoxText NothingToRestoreBox();
 // The Restore list found nothing because the folder of the copies does not answer (a share that is

@@ -16,7 +16,26 @@ constexpr wchar_t kWindowClass[] = L"Quillet.Notice";
 
 struct TNoticeState {
     const std::wstring* journalPath = nullptr;
+    const std::wstring* link = nullptr; // opened in the editor on a click, when set
 };
+
+// This program, started with the shortcut as its one argument: the editor opens with it loaded.
+void OpenInEditor(const std::wstring& link)
+{
+    std::wstring self(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+        if (n == 0)
+            return;
+        if (n < self.size()) {
+            self.resize(n);
+            break;
+        }
+        self.resize(self.size() * 2);
+    }
+    const std::wstring argument = L"\"" + link + L"\"";
+    ShellExecuteW(nullptr, nullptr, self.c_str(), argument.c_str(), nullptr, SW_SHOWNORMAL);
+}
 
 LRESULT CALLBACK NoticeProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -29,7 +48,9 @@ LRESULT CALLBACK NoticeProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
         switch (LOWORD(lParam)) {
         case NIN_BALLOONUSERCLICK: {
             const auto* state = reinterpret_cast<const TNoticeState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-            if (state && state->journalPath && !state->journalPath->empty())
+            if (state && state->link)
+                OpenInEditor(*state->link);
+            else if (state && state->journalPath && !state->journalPath->empty())
                 ShellExecuteW(nullptr, nullptr, state->journalPath->c_str(), nullptr, nullptr, SW_SHOWNORMAL);
             PostQuitMessage(0);
             return 0;
@@ -54,7 +75,8 @@ void CopyInto(wchar_t* field, std::size_t capacity, const std::wstring& text)
 
 } // namespace
 
-bool ShowNotice(const TNotice& notice, const std::wstring& journalPath, unsigned long timeoutMs)
+bool ShowNotice(const TNotice& notice, const std::wstring& journalPath, const std::wstring& link,
+                unsigned long timeoutMs)
 {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW cls{};
@@ -68,7 +90,7 @@ bool ShowNotice(const TNotice& notice, const std::wstring& journalPath, unsigned
         CreateWindowExW(0, kWindowClass, L"Quillet", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
     if (!window)
         return false;
-    TNoticeState state{&journalPath};
+    TNoticeState state{&journalPath, notice.wayBack && !link.empty() ? &link : nullptr};
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
 
     HICON icon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_QUILLET), IMAGE_ICON,

@@ -12,8 +12,11 @@ namespace quillet {
 constexpr unsigned long kNoticeMs = 10000;
 
 // Shows the notice with the warning icon, then waits until the shell is done with it or timeoutMs
-// have passed, and removes the icon. A click on it opens the journal (when journalPath is not empty).
-// False when the shell took no icon (no notification area): then nothing waits.
-bool ShowNotice(const TNotice& notice, const std::wstring& journalPath, unsigned long timeoutMs = kNoticeMs);
+// have passed, and removes the icon. A click on it opens the journal (when journalPath is not empty);
+// a notice with the way back (a data file to restore) opens the shortcut that started the launch in the
+// editor instead, when Windows named it (link). False when the shell took no icon (no notification
+// area): then nothing waits.
+bool ShowNotice(const TNotice& notice, const std::wstring& journalPath, const std::wstring& link = {},
+                unsigned long timeoutMs = kNoticeMs);
 
 } // namespace quillet

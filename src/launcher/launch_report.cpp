@@ -19,15 +19,31 @@ bool DataFileLost(TCopyOutcome copy)
     return copy == TCopyOutcome::DataFileGone || copy == TCopyOutcome::MissingCopiesUnread;
 }
 
+// A named data file that is not there, or a folder: nothing protects it until the launch line is mended.
+bool DataFileNotThere(TCopyOutcome copy)
+{
+    return copy == TCopyOutcome::DataFileMissing || copy == TCopyOutcome::DataFileIsFolder;
+}
+
+std::wstring NewestName(const TLaunchReport& report)
+{
+    return report.newestCopy ? report.newestCopy->name : std::wstring(L"(none)");
+}
+
 std::wstring CopyReason(const TLaunchReport& report)
 {
     switch (report.copy) {
     case TCopyOutcome::Written:
         return {};
     case TCopyOutcome::NoDataFile:
+    case TCopyOutcome::DataFileMissing:
         return L"no data file";
+    case TCopyOutcome::DataFileIsFolder:
+        return L"data file is a folder";
+    case TCopyOutcome::DataFileEmpty:
+        return L"data file empty, newest " + NewestName(report);
     case TCopyOutcome::DataFileGone:
-        return L"data file missing";
+        return L"data file missing, newest " + NewestName(report);
     case TCopyOutcome::MissingCopiesUnread:
         return L"data file missing, copies not read: " + report.copiesError;
     case TCopyOutcome::Unchanged:
@@ -62,14 +78,29 @@ std::wstring DateTimeText(const TLocalTime& t)
     return buffer;
 }
 
-// The name a notice shows: the file-name part, without the quotes the launch line puts around a path
-// with a blank.
-std::wstring ShownName(std::wstring path)
+// A path without the quotes the launch line puts around a path with a blank.
+std::wstring ShownPath(std::wstring path)
 {
     if (path.size() >= 2 && path.front() == L'"' && path.back() == L'"')
         path = path.substr(1, path.size() - 2);
+    return path;
+}
+
+// The name a notice shows: the file-name part of the shown path.
+std::wstring ShownName(std::wstring path)
+{
+    path = ShownPath(path);
     const std::wstring name = ExtractFileName(path);
     return name.empty() ? path : name;
+}
+
+// The folder the launch looked in for the data file: without its final backslash, except a drive's root.
+std::wstring LookedIn(const std::wstring& dataFile)
+{
+    std::wstring folder = ExtractFilePath(ShownPath(dataFile));
+    if (folder.size() > 3 && folder.back() == L'\\')
+        folder.pop_back();
+    return folder;
 }
 
 std::wstring CutTo(std::wstring text, std::size_t chars)
@@ -91,10 +122,16 @@ std::wstring OutcomeText(const TLaunchReport& report)
     const auto add = [&text](const wchar_t* what) { text += (text.empty() ? L"" : L", ") + std::wstring(what); };
     if (CopyWasDue(report.copy))
         add(L"no copy");
+    if (DataFileNotThere(report.copy))
+        add(L"no data file");
+    if (report.copy == TCopyOutcome::DataFileEmpty)
+        add(L"data file empty");
     if (report.copy == TCopyOutcome::DataFileGone)
         add(L"data file missing");
     if (!report.copiesError.empty())
         add(L"copies not read");
+    if (report.copy == TCopyOutcome::Written && !report.newestUnread.empty())
+        add(L"newest copy not read");
     if (report.folderOutcome == TFolderOutcome::Failed)
         add(L"folder not current");
     if (!report.started)
@@ -106,7 +143,8 @@ std::wstring OutcomeText(const TLaunchReport& report)
 
 bool NeedsNotice(const TLaunchReport& report)
 {
-    return CopyWasDue(report.copy) || DataFileLost(report.copy) || report.folderOutcome == TFolderOutcome::Failed ||
+    return CopyWasDue(report.copy) || DataFileLost(report.copy) || DataFileNotThere(report.copy) ||
+           report.copy == TCopyOutcome::DataFileEmpty || report.folderOutcome == TFolderOutcome::Failed ||
            !report.started;
 }
 
@@ -119,8 +157,12 @@ std::string FormatJournalLine(const TLaunchReport& report)
     };
     field(OutcomeText(report));
     field(L"data " + FieldText(report.dataFile));
-    field(report.copy == TCopyOutcome::Written ? L"copy " + FieldText(report.copyPath)
-                                               : L"no copy: " + FieldText(CopyReason(report)));
+    if (report.copy != TCopyOutcome::Written)
+        field(L"no copy: " + FieldText(CopyReason(report)));
+    else if (report.newestUnread.empty())
+        field(L"copy " + FieldText(report.copyPath));
+    else
+        field(L"copy " + FieldText(report.copyPath) + L"; newest copy not read: " + FieldText(report.newestUnread));
     std::wstring folder = L"folder " + FieldText(report.folder);
     if (report.folderOutcome == TFolderOutcome::NotFound)
         folder += L" not found";
@@ -152,11 +194,19 @@ TNotice NoticeFor(const TLaunchReport& report, const TLocalTime& today)
     if (!report.started)
         line(programName + L" could not be started: " + report.startError);
     const bool gone = DataFileLost(report.copy);
+    const bool empty = report.copy == TCopyOutcome::DataFileEmpty;
     if (gone)
         line(dataName + L" is missing");
+    else if (empty)
+        line(dataName + L" is empty: its copies are kept");
     else if (CopyWasDue(report.copy))
         line(L"No copy of " + dataName + L" was made: " + CopyReason(report));
-    if (gone || CopyWasDue(report.copy)) {
+    else if (DataFileNotThere(report.copy))
+        line(L"No copy of " + dataName + L" was made: it " +
+             (report.copy == TCopyOutcome::DataFileIsFolder ? L"is a folder" : L"does not exist"));
+    if (DataFileNotThere(report.copy))
+        line(L"Quillet looked for it in " + LookedIn(report.dataFile));
+    if (gone || empty || CopyWasDue(report.copy)) {
         if (report.newestCopy)
             line(L"The newest copy is " + report.newestCopy->name + L" of " +
                  ShortDateText(report.newestCopy->date, today));
@@ -167,12 +217,17 @@ TNotice NoticeFor(const TLaunchReport& report, const TLocalTime& today)
         else if (!report.copyFolder.empty())
             line(L"There is no copy of " + dataName + L" in " + report.copyFolder + L" yet");
     }
+    // The way back: Restore in the editor puts a copy back over the data file.
+    const bool wayBack = (gone || empty) && report.newestCopy;
+    if (wayBack)
+        line(L"Open this shortcut in Quillet and choose Restore");
     if (report.folderOutcome == TFolderOutcome::Failed)
         line(L"The startup folder " + report.folder + L" could not be made current: " + report.folderError);
     // The title names what the user will miss first: the program when it did not start.
-    const bool aboutData = report.started && (CopyWasDue(report.copy) || gone);
+    const bool aboutData =
+        report.started && (CopyWasDue(report.copy) || gone || empty || DataFileNotThere(report.copy));
     const std::wstring title = L"Quillet: " + (aboutData ? dataName : programName);
-    return TNotice{CutTo(title, kNoticeTitleChars), CutTo(text, kNoticeTextChars)};
+    return TNotice{CutTo(title, kNoticeTitleChars), CutTo(text, kNoticeTextChars), wayBack};
 }
 
 std::optional<std::string> TrimmedJournal(std::string_view text, std::size_t limit)

@@ -16,7 +16,10 @@ struct TLocalTime {
 // Why a copy was or was not written. NoDataFile and Unchanged are normal: nothing is wrong then.
 enum class TCopyOutcome {
     Written,             // the copy is in place
-    NoDataFile,          // no data file named, or none there and never a copy of it
+    NoDataFile,          // no data file named
+    DataFileMissing,     // the data file named is not there, and no copy of it was found
+    DataFileIsFolder,    // a folder stands where the data file is named
+    DataFileEmpty,       // the data file is empty and its newest copy is not: the copies are kept
     DataFileGone,        // the data file is missing, but copies of it exist: it was there and is gone
     MissingCopiesUnread, // the data file is missing and its copies' folder did not answer: whether it
                          // ever had a copy is unknown; copiesError says why
@@ -44,6 +47,9 @@ struct TLaunchReport {
     TCopyOutcome copy = TCopyOutcome::NoDataFile;
     std::wstring copyPath;  // the copy written
     std::wstring copyError; // the system error text of a failed copy
+    // Why the newest copy could not be read to compare with the data file: the copy was written, and
+    // nothing rotated out. Empty when it was read (or there was none).
+    std::wstring newestUnread;
     // The folder the copies go to (the history folder or the .bak's), in full, when it was looked at after
     // the start; empty when it was not (its place had not answered before the start).
     std::wstring copyFolder;
@@ -65,18 +71,21 @@ struct TLaunchReport {
 // Control characters become blanks, so that a line is always one line.
 std::string FormatJournalLine(const TLaunchReport& report);
 
-// The outcome field: "ok", or what went wrong ("no copy", "data file missing", "copies not read",
-// "folder not current", "not started", "portable folder not writable: <reason>"), joined by ", ".
+// The outcome field: "ok", or what went wrong ("no copy", "no data file", "data file empty", "data file
+// missing", "copies not read", "newest copy not read", "folder not current", "not started", "portable
+// folder not writable: <reason>"), joined by ", ".
 std::wstring OutcomeText(const TLaunchReport& report);
 
-// Whether the launch needs a notice: a copy that was due and not written, a data file that is gone (or
-// missing with copies that cannot be read), an existing startup folder that could not be made current,
-// a program that did not start.
+// Whether the launch needs a notice: a copy that was due and not written, a named data file that is not
+// there, is a folder or is empty over its copies, one that is gone (or missing with copies that cannot be
+// read), an existing startup folder that could not be made current, a program that did not start.
 bool NeedsNotice(const TLaunchReport& report);
 
 struct TNotice {
     std::wstring title; // at most kNoticeTitleChars
     std::wstring text;  // at most kNoticeTextChars, lines parted by "\n"
+    // The data file may need a copy put back: a click opens the shortcut in the editor, where Restore is.
+    bool wayBack = false;
 };
 constexpr std::size_t kNoticeTitleChars = 63;
 constexpr std::size_t kNoticeTextChars = 255;

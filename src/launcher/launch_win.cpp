@@ -10,6 +10,7 @@
 #include "launcher/launch_journal_win.h"
 #include "launcher/launch_line.h"
 #include "launcher/launch_notice_win.h"
+#include "shell/com_ptr.h"
 #include "shell/file_exists.h"
 #include "shell/file_presence.h"
 #include "shell/long_path_win.h"
@@ -84,7 +85,49 @@ void LookAtCopies(TLaunchReport& report, int backupCount, const std::wstring& de
         report.copiesError = ErrorText(look.error);
 }
 
+// The show command the program gets: the one Windows handed this launch (a shortcut's "Run: Minimized"
+// or "Maximized"), else SW_SHOW.
+int ShowCommandOfLaunch()
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    GetStartupInfoW(&startup);
+    return (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOW;
+}
+
+// The reason the journal gives for a newest copy that could not be read to compare.
+std::wstring UnreadText(const TUnreadCopy& unread)
+{
+    if (unread.onlineOnly)
+        return L"it is online-only";
+    return unread.error == ERROR_SUCCESS ? L"it could not be read" : ErrorText(unread.error);
+}
+
+// No "There is no disk in the drive" box may hold an unattended launch until someone clicks: the
+// launching thread fails such calls at once instead. A thread's mode, so the started program keeps its
+// own (a process's mode would be inherited).
+class TNoCriticalErrorBoxes {
+public:
+    TNoCriticalErrorBoxes() { SetThreadErrorMode(GetThreadErrorMode() | SEM_FAILCRITICALERRORS, &old_); }
+    ~TNoCriticalErrorBoxes() { SetThreadErrorMode(old_, nullptr); }
+    TNoCriticalErrorBoxes(const TNoCriticalErrorBoxes&) = delete;
+    TNoCriticalErrorBoxes& operator=(const TNoCriticalErrorBoxes&) = delete;
+
+private:
+    DWORD old_ = 0;
+};
+
 } // namespace
+
+std::wstring LinkThatStartedLaunch()
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    GetStartupInfoW(&startup);
+    if (!(startup.dwFlags & STARTF_TITLEISLINKNAME) || !startup.lpTitle)
+        return {};
+    return startup.lpTitle;
+}
 
 bool CaptureCopy(TBackupInProgress& backup, const std::wstring& dataFile, int backupCount, const std::wstring& dest)
 {
@@ -141,6 +184,9 @@ std::optional<TNewestCopy> NewestCopy(const std::wstring& dataFile, int backupCo
 
 void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& notify, const TPreStartCalls& calls)
 {
+    const TNoCriticalErrorBoxes noBoxes;
+    // ShellExecuteEx asks for an apartment without OLE1 DDE on the calling thread.
+    const ComScope com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     RunGuarded([&args, &notify, &calls] {
         TLaunchArgs launch = ParseLaunchArgs(args);
         if (launch.StartupFolder.empty())
@@ -171,8 +217,12 @@ void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& not
         // reach is a failed copy, never "no data file".
         const TPresenceResult source = named ? ProbePath(report.dataFile) : TPresenceResult{};
         const bool dataMissing = named && source.presence == TPresence::Missing;
-        if (!named || source.presence == TPresence::Missing || source.presence == TPresence::Folder) {
+        if (!named) {
             report.copy = TCopyOutcome::NoDataFile;
+        } else if (source.presence == TPresence::Missing) {
+            report.copy = TCopyOutcome::DataFileMissing;
+        } else if (source.presence == TPresence::Folder) {
+            report.copy = TCopyOutcome::DataFileIsFolder;
         } else if (source.presence == TPresence::Unreachable) {
             report.copy = TCopyOutcome::Failed;
             report.copyError = ErrorText(source.error);
@@ -206,13 +256,18 @@ void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& not
                     // The newest copy holds this state already: nothing to finish, nothing to wait for.
                     report.copy = TCopyOutcome::Unchanged;
                     captured = false;
+                } else if (backup.EmptyKept()) {
+                    // An emptied data file never pushes a good copy out: nothing to finish.
+                    report.copy = TCopyOutcome::DataFileEmpty;
+                    captured = false;
                 }
                 report.copyPath = backup.CopyPath();
                 break;
             }
         }
         // Where the copies are, fixed before the folder changes: the notice names the newest one.
-        const bool copyDue = report.copy != TCopyOutcome::NoDataFile && report.copy != TCopyOutcome::Unchanged;
+        const bool copyDue = report.copy == TCopyOutcome::Failed || report.copy == TCopyOutcome::NotEnoughSpace ||
+                             report.copy == TCopyOutcome::Written;
 
         // A bare drive is its root: "C:" alone would keep the folder last current on that drive.
         const std::wstring startIn = FolderToMakeCurrent(launch.StartupFolder);
@@ -232,11 +287,12 @@ void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& not
         // folder set above. The flush waits until the program is up (for a few seconds at most): a
         // flush of a large copy stalls other processes' file work meanwhile (under Wine on ext4 the
         // program's start waited for the whole flush).
+        const int show = ShowCommandOfLaunch();
         if (captured)
             report.started =
-                ShellExecuteFileAndAwaitStart(launch.Target, launch.TargetParams, L"", SW_SHOW, kStartSettleMs);
+                ShellExecuteFileAndAwaitStart(launch.Target, launch.TargetParams, L"", show, kStartSettleMs);
         else
-            report.started = ShellExecuteFile(launch.Target, launch.TargetParams, L"", SW_SHOW);
+            report.started = ShellExecuteFile(launch.Target, launch.TargetParams, L"", show);
         if (!report.started)
             report.startError = LastErrorText();
 
@@ -246,6 +302,8 @@ void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& not
                 // one that launch wrote of the very same state.
                 report.copy = backup.Unchanged() ? TCopyOutcome::Unchanged : TCopyOutcome::Written;
                 report.copyPath = backup.CopyPath();
+                if (const auto unread = backup.NewestUnread(); unread && report.copy == TCopyOutcome::Written)
+                    report.newestUnread = UnreadText(*unread);
             } else {
                 const DWORD error = GetLastError();
                 report.copy = TCopyOutcome::Failed;
@@ -259,13 +317,17 @@ void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& not
             if (!copiesSilent)
                 LookAtCopies(report, launch.BackupCount, absDest, receiving);
         } else if (dataMissing) {
-            // A missing data file with copies of it was there before and is gone now: say so once. When
-            // the copies cannot be read, nobody can tell whether it ever had one: that is said too.
+            // A missing data file with copies of it was there before and is gone now: say so, with the
+            // newest copy. When the copies cannot be read, nobody can tell whether it ever had one: that
+            // is said too. One that never had a copy is said as well: a mistyped name protects nothing.
             LookAtCopies(report, launch.BackupCount, absDest, receiving);
             if (report.newestCopy)
                 report.copy = TCopyOutcome::DataFileGone;
             else if (!report.copiesError.empty())
                 report.copy = TCopyOutcome::MissingCopiesUnread;
+        } else if (report.copy == TCopyOutcome::DataFileEmpty) {
+            // The notice names the newest copy, the one to restore.
+            LookAtCopies(report, launch.BackupCount, absDest, receiving);
         }
 
         // The copy's fingerprint is hashed only now, with the program running: the next start of an
@@ -287,7 +349,8 @@ void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& not
 
 void RunUnattended(const std::vector<std::wstring>& args)
 {
-    RunUnattended(args, [](const TNotice& notice) { ShowNotice(notice, JournalPath()); });
+    const std::wstring link = LinkThatStartedLaunch();
+    RunUnattended(args, [&link](const TNotice& notice) { ShowNotice(notice, JournalPath(), link); });
 }
 
 } // namespace quillet

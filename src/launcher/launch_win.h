@@ -37,6 +37,9 @@ void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& not
 // The same with the calls before the start given.
 void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& notify, const TPreStartCalls& calls);
 
+// The shortcut that started this process, when Windows names it (STARTF_TITLEISLINKNAME); else empty.
+std::wstring LinkThatStartedLaunch();
+
 // The newest stored copy of a data file, by the launch's count and destination; none when there is none.
 std::optional<TNewestCopy> NewestCopy(const std::wstring& dataFile, int backupCount, const std::wstring& dest);
 

@@ -52,6 +52,9 @@ private:
 class ComScope {
 public:
     ComScope() noexcept : hr_(CoInitialize(nullptr)) {}
+    // CoInitializeEx with these flags (COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE before
+    // ShellExecuteEx, as its documentation asks).
+    explicit ComScope(DWORD coinit) noexcept : hr_(CoInitializeEx(nullptr, coinit)) {}
     ~ComScope()
     {
         if (SUCCEEDED(hr_))

@@ -14,9 +14,7 @@ bool IsSlash(wchar_t c)
 
 TPresence PresenceOfError(std::uint32_t error, bool rootThere)
 {
-    if (error == kFileNotFound)
-        return TPresence::Missing;
-    if (error == kPathNotFound)
+    if (error == kFileNotFound || error == kPathNotFound)
         return rootThere ? TPresence::Missing : TPresence::Unreachable;
     return TPresence::Unreachable;
 }
@@ -43,6 +41,14 @@ bool IsOfflineError(std::uint32_t error)
     case 1232: // ERROR_HOST_UNREACHABLE
     case 1236: // ERROR_CONNECTION_ABORTED
     case 2250: // ERROR_NOT_CONNECTED
+    // A cloud file (OneDrive's Files On-Demand) whose provider is not running, cannot reach its service
+    // or does not answer in time: the bytes are elsewhere and cannot be had now.
+    case 362: // ERROR_CLOUD_FILE_PROVIDER_NOT_RUNNING
+    case 388: // ERROR_CLOUD_FILE_NETWORK_UNAVAILABLE
+    case 389: // ERROR_CLOUD_FILE_UNSUCCESSFUL
+    case 404: // ERROR_CLOUD_FILE_PROVIDER_TERMINATED
+    case 426: // ERROR_CLOUD_FILE_REQUEST_TIMEOUT
+    case 475: // ERROR_CLOUD_FILE_US_MESSAGE_TIMEOUT
         return true;
     default:
         return false;

@@ -15,9 +15,9 @@ struct TPresenceResult {
     std::uint32_t error = 0; // the system's error code of the failed look (0 when it succeeded)
 };
 
-// The rule, portable: "file not found" is missing; "path not found" is missing while the drive or
-// share root holding the path is there (an unplugged stick or an unmapped letter has no root); every
-// other error is unreachable.
+// The rule, portable: "file not found" and "path not found" are missing while the drive or share root
+// holding the path is there (an unplugged stick or an unmapped letter has no root); every other error
+// is unreachable.
 TPresence PresenceOfError(std::uint32_t error, bool rootThere);
 
 // The root the rule asks about, from a full path: "C:\" for "C:\a\b", "\\srv\share\" for
@@ -32,7 +32,9 @@ bool IsOfflineError(std::uint32_t error);
 
 #ifdef _WIN32
 // Looks at a path as a file call takes it (relative paths from the current folder, long paths in
-// their "\\?\" form). The error is the system's code of the failed look.
+// their "\\?\" form). The error is the system's code of the failed look. The root is asked about after
+// "path not found", and after "file not found" for a file in a drive's root (Wine answers so for a
+// drive that is not there, where Windows says "path not found").
 TPresenceResult ProbePath(const std::wstring& path);
 #endif
 

@@ -49,6 +49,15 @@ std::wstring FolderToMakeCurrent(const std::wstring& folder)
     return bareDrive ? folder + L'\\' : folder;
 }
 
+std::wstring DriveRooted(const std::wstring& folder)
+{
+    const bool onDrive = folder.size() >= 2 && folder[1] == L':' &&
+                         ((folder[0] >= L'A' && folder[0] <= L'Z') || (folder[0] >= L'a' && folder[0] <= L'z'));
+    if (!onDrive || (folder.size() > 2 && (folder[2] == L'\\' || folder[2] == L'/')))
+        return folder;
+    return folder.substr(0, 2) + L'\\' + folder.substr(2);
+}
+
 std::wstring FileExtension(const std::wstring& path)
 {
     const std::size_t dot = ExtensionStart(path);

@@ -16,6 +16,10 @@ std::wstring WithFinalBackslash(const std::wstring& folder);
 // The folder to make current for a startup folder: a bare drive ("C:") means that drive's root
 // ("C:\"), since "C:" alone keeps whatever folder was current on drive C. Everything else as it is.
 std::wstring FolderToMakeCurrent(const std::wstring& folder);
+// A folder for copies taken from its drive's root when written as a bare drive ("E:" gives "E:\\") or
+// relative to a drive ("E:Copies" gives "E:\\Copies"): the folder last current on that drive depends on
+// whatever started the process. Everything else as it is.
+std::wstring DriveRooted(const std::wstring& folder);
 
 // The text from the last full stop to the end, when no backslash or colon follows that full stop;
 // otherwise empty.

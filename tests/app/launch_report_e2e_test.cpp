@@ -2,6 +2,7 @@
 // and once with the shipped program against a notification area of the test's own.
 #include "../file_fixture.h"
 #include "shell/shell_execute.h"
+#include "shortcuts/shell_linker.h"
 
 #include <windows.h>
 
@@ -24,11 +25,11 @@ struct TRun {
 
 // The launcher's exit code and run time; it must end by itself within timeoutMs. While it runs, the
 // test thread's messages are handled (the notification area test receives the shell's messages).
+// The STARTUPINFO is the one Windows would hand the launch (a shortcut's show command, its name).
 TRun RunLauncher(const std::wstring& exe, const std::wstring& launchLine, const std::wstring& folder,
-                 DWORD timeoutMs = 30000)
+                 DWORD timeoutMs = 30000, STARTUPINFOW si = {})
 {
     std::wstring commandLine = L"\"" + exe + L"\" " + launchLine;
-    STARTUPINFOW si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
     TRun run;
@@ -83,6 +84,37 @@ std::string Narrow(const std::wstring& text)
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
     return out;
 }
+
+// Holds a file open without sharing for holdMs, or until it goes out of scope.
+class THeldFile {
+public:
+    THeldFile(const std::wstring& path, DWORD holdMs)
+        : file_(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr)),
+          stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), releaser_([this, holdMs] {
+              WaitForSingleObject(stop_, holdMs);
+              Release();
+          })
+    {
+    }
+    ~THeldFile()
+    {
+        SetEvent(stop_);
+        releaser_.join();
+        CloseHandle(stop_);
+    }
+    bool Held() const { return file_ != INVALID_HANDLE_VALUE; }
+
+private:
+    void Release()
+    {
+        if (file_ != INVALID_HANDLE_VALUE)
+            CloseHandle(file_);
+        file_ = INVALID_HANDLE_VALUE;
+    }
+    HANDLE file_;
+    HANDLE stop_;
+    std::thread releaser_;
+};
 
 class LaunchReport : public ::testing::Test {
 protected:
@@ -184,16 +216,183 @@ TEST_F(LaunchReport, ASuccessfulLaunchWritesItsLineAndShowsNothing)
     EXPECT_EQ(f[5], "started " + Narrow(probe_));
 }
 
-TEST_F(LaunchReport, AMissingDataFileIsNormal)
+// A named data file that is not there (a typo in the Source) protects nothing: said every time, with the
+// folder Quillet looked in. A launch line that names no data file is quiet.
+TEST_F(LaunchReport, ANamedDataFileThatIsNotThereIsSaid)
 {
-    const TRun run = Launch(L"/OC3 \"/BS" + root_ + L"\\Data\\none.db\" /BD \"" + probe_ + L"\"");
+    ASSERT_TRUE(CreateDirectoryW((root_ + L"\\Data\\folder.db").c_str(), nullptr));
+    const struct {
+        const char* what;
+        std::wstring source; // the /BS switch
+        std::string outcome, copy;
+        std::wstring notice;
+    } cases[] = {
+        {"not there", L"\"/BS" + root_ + L"\\Data\\none.db\"", "no data file", "no copy: no data file",
+         L"Quillet: none.db\nNo copy of none.db was made: it does not exist\nQuillet looked for it in " + root_ +
+             L"\\Data\n.\n"},
+        {"a folder", L"\"/BS" + root_ + L"\\Data\\folder.db\"", "no data file", "no copy: data file is a folder",
+         L"Quillet: folder.db\nNo copy of folder.db was made: it is a folder\nQuillet looked for it in " + root_ +
+             L"\\Data\n.\n"},
+        {"none named", L"/BS", "ok", "no copy: no data file", L"<missing>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileW(journal().c_str());
+        DeleteFileW(notices().c_str());
+        DeleteFileW(record().c_str());
+        const TRun run = Launch(L"/OC3 " + c.source + L" /BD \"" + probe_ + L"\"");
+        EXPECT_EQ(run.exitCode, std::optional<DWORD>(0));
+        EXPECT_TRUE(ProbeStarted());
+        EXPECT_EQ(ReadUtf16(notices()), c.notice);
+        const auto f = JournalFields();
+        ASSERT_EQ(f.size(), 6u);
+        EXPECT_EQ(f[1], c.outcome);
+        EXPECT_EQ(f[3], c.copy);
+    }
+    // Nothing was made for a file that is not there.
+    EXPECT_FALSE(Exists(root_ + L"\\Data\\__history"));
+}
+
+// An emptied data file (a program that found it gone made a new, empty one) never takes a copy's place:
+// no copy, none removed, and a notice naming the copy to restore. With no copy yet it is copied.
+TEST_F(LaunchReport, AnEmptyDataFileKeepsItsCopies)
+{
+    const std::wstring history = root_ + L"\\Data\\__history";
+    ASSERT_TRUE(CreateDirectoryW(history.c_str(), nullptr));
+    WriteAll(history + L"\\books.db.~1~", "state 1");
+    WriteAll(history + L"\\books.db.~2~", "state 2");
+    Sleep(20);
+    WriteAll(data_, "");
+    const std::wstring line = L"/OC2 \"/BS" + data_ + L"\" /BD \"" + probe_ + L"\"";
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        DeleteFileW(journal().c_str());
+        DeleteFileW(notices().c_str());
+        DeleteFileW(record().c_str());
+        const TRun run = Launch(line);
+        EXPECT_EQ(run.exitCode, std::optional<DWORD>(0));
+        EXPECT_TRUE(ProbeStarted());
+        EXPECT_EQ(Names(history), (std::vector<std::wstring>{L"books.db.~1~", L"books.db.~2~"}));
+        EXPECT_EQ(ReadAll(history + L"\\books.db.~1~"), "state 1");
+        const auto f = JournalFields();
+        ASSERT_EQ(f.size(), 6u);
+        EXPECT_EQ(f[1], "data file empty");
+        EXPECT_EQ(f[3], "no copy: data file empty, newest books.db.~2~");
+        const std::wstring notice = ReadUtf16(notices());
+        EXPECT_EQ(notice.rfind(L"Quillet: books.db\nbooks.db is empty: its copies are kept\n"
+                               L"The newest copy is books.db.~2~ of ",
+                               0),
+                  0u)
+            << Narrow(notice);
+        EXPECT_NE(notice.find(L"\nOpen this shortcut in Quillet and choose Restore\n.\n"), std::wstring::npos)
+            << Narrow(notice);
+    }
+    // No copy yet: the empty file is copied as any other state.
+    RemoveTree(history);
+    DeleteFileW(journal().c_str());
+    DeleteFileW(notices().c_str());
+    const TRun run = Launch(line);
+    EXPECT_EQ(run.exitCode, std::optional<DWORD>(0));
+    EXPECT_EQ(Names(history), std::vector<std::wstring>{L"books.db.~1~"});
+    EXPECT_EQ(JournalFields()[1], "ok");
+    EXPECT_FALSE(Exists(notices())) << Narrow(ReadUtf16(notices()));
+}
+
+// The newest copy looks like the data file but cannot be read to tell (held past all patience): the
+// data file is copied, nothing is rotated out, the journal says why, and no notice comes (the data is safe).
+TEST_F(LaunchReport, ANewestCopyThatCannotBeReadGivesACopyAndNoRotation)
+{
+    const std::wstring history = root_ + L"\\Data\\__history";
+    ASSERT_TRUE(CreateDirectoryW(history.c_str(), nullptr));
+    WriteAll(history + L"\\books.db.~1~", "state 1");
+    ASSERT_TRUE(CopyFileW(data_.c_str(), (history + L"\\books.db.~2~").c_str(), FALSE));
+    TRun run;
+    {
+        THeldFile held(history + L"\\books.db.~2~", 10000);
+        ASSERT_TRUE(held.Held());
+        run = Launch(L"/OC2 \"/BS" + data_ + L"\" /BD \"" + probe_ + L"\"");
+    }
     EXPECT_EQ(run.exitCode, std::optional<DWORD>(0));
     EXPECT_TRUE(ProbeStarted());
+    EXPECT_EQ(Names(history), (std::vector<std::wstring>{L"books.db.~1~", L"books.db.~2~", L"books.db.~3~"}));
     EXPECT_FALSE(Exists(notices())) << Narrow(ReadUtf16(notices()));
     const auto f = JournalFields();
     ASSERT_EQ(f.size(), 6u);
-    EXPECT_EQ(f[1], "ok");
-    EXPECT_EQ(f[3], "no copy: no data file");
+    EXPECT_EQ(f[1], "newest copy not read");
+    EXPECT_EQ(f[3], "copy " + Narrow(history + L"\\books.db.~3~") +
+                        "; newest copy not read: " + Narrow(SysErrorMessage(ERROR_SHARING_VIOLATION)));
+}
+
+// A destination written as a drive ("C:", "C:Copies") is that drive's root, whether the launch starts in a
+// folder on that drive or elsewhere: one history, never the program's folder.
+TEST_F(LaunchReport, ADestinationWrittenAsADriveGivesOneHistoryInItsRoot)
+{
+    const std::wstring drive = root_.substr(0, 2);
+    const std::wstring name = UniqueName(L"books-") + L".db";
+    const std::wstring data = root_ + L"\\Data\\" + name;
+    const std::wstring copies = UniqueName(L"Copies-");
+    const struct {
+        const char* what;
+        std::wstring dest;
+        std::wstring folder; // where the copies must be
+    } cases[] = {
+        {"a bare drive", drive, drive + L"\\"},
+        {"a folder relative to a drive", drive + copies, drive + L"\\" + copies + L"\\"},
+    };
+    for (const auto& c : cases) {
+        int n = 0;
+        for (const std::wstring& from : {root_, std::wstring(L"Z:\\")}) {
+            SCOPED_TRACE(std::string(c.what) + " from " + Narrow(from));
+            DeleteFileW(journal().c_str());
+            WriteAll(data, "state " + std::to_string(++n));
+            const TRun run = RunLauncher(WinePath(QUILLET_RECORDED_EXE),
+                                         L"/OC5 \"/BS" + data + L"\" \"/BD" + c.dest + L"\" \"" + probe_ + L"\"", from);
+            EXPECT_EQ(run.exitCode, std::optional<DWORD>(0));
+            const std::wstring copy = c.folder + name + L".~" + std::to_wstring(n) + L"~";
+            EXPECT_EQ(ReadAll(copy), "state " + std::to_string(n));
+            const auto f = JournalFields();
+            ASSERT_EQ(f.size(), 6u);
+            EXPECT_EQ(f[3], "copy " + Narrow(copy));
+        }
+        // Nothing went to the folder the launch started in.
+        EXPECT_FALSE(Exists(root_ + L"\\" + name + L".~1~"));
+        EXPECT_FALSE(Exists(root_ + L"\\" + copies));
+        DeleteFileW((c.folder + name + L".~1~").c_str());
+        DeleteFileW((c.folder + name + L".~2~").c_str());
+    }
+    RemoveDirectoryW((drive + L"\\" + copies).c_str());
+}
+
+// The shortcut's "Run: Minimized" or "Maximized" reaches the program: the show command Windows hands
+// the launch, else SW_SHOW.
+TEST_F(LaunchReport, TheShortcutsShowCommandReachesTheProgram)
+{
+    const std::wstring shown = root_ + L"\\show.rec";
+    SetEnvironmentVariableW(L"QUILLET_PROBE_SHOW_RECORD", shown.c_str());
+    const struct {
+        const char* what;
+        bool given;
+        WORD show;
+        std::wstring seen;
+    } cases[] = {
+        {"minimized", true, SW_SHOWMINNOACTIVE, L"7"},
+        {"maximized", true, SW_SHOWMAXIMIZED, L"3"},
+        {"none given", false, 0, L"5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileW(record().c_str());
+        DeleteFileW(shown.c_str());
+        STARTUPINFOW si{};
+        si.dwFlags = c.given ? STARTF_USESHOWWINDOW : 0;
+        si.wShowWindow = c.show;
+        const TRun run = RunLauncher(WinePath(QUILLET_RECORDED_EXE),
+                                     L"/OC3 \"/BS" + data_ + L"\" /BD \"" + probe_ + L"\"", root_, 30000, si);
+        EXPECT_EQ(run.exitCode, std::optional<DWORD>(0));
+        ASSERT_TRUE(ProbeStarted());
+        EXPECT_EQ(ReadUtf16(shown), c.seen);
+    }
+    SetEnvironmentVariableW(L"QUILLET_PROBE_SHOW_RECORD", nullptr);
 }
 
 // A data file that is missing while copies of it exist was there and is gone: one notice with the copy
@@ -221,11 +420,14 @@ TEST_F(LaunchReport, ADataFileThatIsGoneIsSaidOnceWithItsNewestCopy)
         EXPECT_TRUE(ProbeStarted());
         const auto f = JournalFields();
         ASSERT_EQ(f.size(), 6u);
-        EXPECT_EQ(f[1], "data file missing");
-        EXPECT_EQ(f[3], "no copy: data file missing");
         const std::wstring name = c.copy.substr(c.copy.find_last_of(L'\\') + 1);
+        EXPECT_EQ(f[1], "data file missing");
+        EXPECT_EQ(f[3], "no copy: data file missing, newest " + Narrow(name));
         const std::wstring notice = ReadUtf16(notices());
         EXPECT_EQ(notice.rfind(L"Quillet: books.db\nbooks.db is missing\nThe newest copy is " + name + L" of ", 0), 0u)
+            << Narrow(notice);
+        // The way back is named.
+        EXPECT_NE(notice.find(L"\nOpen this shortcut in Quillet and choose Restore\n.\n"), std::wstring::npos)
             << Narrow(notice);
         // Nothing was written for a file that is not there.
         EXPECT_FALSE(Exists(data_));
@@ -242,7 +444,9 @@ TEST_F(LaunchReport, ADataFileOutOfReachIsAFailedCopyNotANormalOne)
         if (!(drives & (1u << i)))
             unplugged = std::wstring(1, static_cast<wchar_t>(L'A' + i)) + L":\\Ledger\\books.db";
     ASSERT_FALSE(unplugged.empty());
-    for (const std::wstring& gone : {unplugged, std::wstring(L"\\\\nosuchhost\\share\\books.db")}) {
+    // Right in the root of that drive too (Wine answers "file not found" there).
+    const std::wstring inRoot = unplugged.substr(0, 3) + L"books.db";
+    for (const std::wstring& gone : {unplugged, inRoot, std::wstring(L"\\\\nosuchhost\\share\\books.db")}) {
         SCOPED_TRACE(Narrow(gone));
         DeleteFileW(journal().c_str());
         DeleteFileW(notices().c_str());
@@ -464,37 +668,6 @@ TEST_F(LaunchReport, AMissingProgramIsNamedWithTheShellsReason)
     EXPECT_EQ(f[5], "not started " + Narrow(gone) + ": " + Narrow(why));
 }
 
-// Holds the data file open without sharing for holdMs, or until it goes out of scope.
-class THeldFile {
-public:
-    THeldFile(const std::wstring& path, DWORD holdMs)
-        : file_(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr)),
-          stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), releaser_([this, holdMs] {
-              WaitForSingleObject(stop_, holdMs);
-              Release();
-          })
-    {
-    }
-    ~THeldFile()
-    {
-        SetEvent(stop_);
-        releaser_.join();
-        CloseHandle(stop_);
-    }
-    bool Held() const { return file_ != INVALID_HANDLE_VALUE; }
-
-private:
-    void Release()
-    {
-        if (file_ != INVALID_HANDLE_VALUE)
-            CloseHandle(file_);
-        file_ = INVALID_HANDLE_VALUE;
-    }
-    HANDLE file_;
-    HANDLE stop_;
-    std::thread releaser_;
-};
-
 TEST_F(LaunchReport, ADataFileHeldForAMomentStillGetsItsCopy)
 {
     TRun run;
@@ -602,6 +775,7 @@ struct TTrayData {
 
 struct TTraySeen {
     std::wstring probeRecord; // when set, the program's start is awaited while the notice is being raised
+    bool click = false;       // the balloon is clicked instead of timing out
     bool startedFirst = false;
     std::vector<DWORD> commands;
     UINT flags = 0;
@@ -635,8 +809,9 @@ LRESULT CALLBACK TrayProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
                 traySeen.startedFirst = Exists(traySeen.probeRecord);
                 Sleep(50);
             }
-            // As the shell does once the balloon has shown its time.
-            PostMessageW(traySeen.owner, traySeen.callback, data->uID, NIN_BALLOONTIMEOUT);
+            // As the shell does once the balloon has shown its time, or on a click.
+            PostMessageW(traySeen.owner, traySeen.callback, data->uID,
+                         traySeen.click ? NIN_BALLOONUSERCLICK : NIN_BALLOONTIMEOUT);
         }
         return TRUE;
     }
@@ -681,6 +856,74 @@ TEST_F(ShellNotice, TheProgramIsStartedBeforeTheNoticeIsRaised)
     EXPECT_EQ(traySeen.commands.front(), static_cast<DWORD>(NIM_ADD));
     EXPECT_EQ(traySeen.title, L"Quillet: books.db");
     EXPECT_TRUE(traySeen.startedFirst) << "the program was not running while the notice was raised";
+}
+
+struct TEditorFound {
+    std::wstring label;
+    bool labelSeen = false;
+    HWND window = nullptr;
+};
+
+BOOL CALLBACK NoteLabel(HWND child, LPARAM param)
+{
+    auto* found = reinterpret_cast<TEditorFound*>(param);
+    // WM_GETTEXT: GetWindowText does not read another process's edit fields.
+    wchar_t text[512] = {};
+    SendMessageTimeoutW(child, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, nullptr);
+    found->labelSeen = found->labelSeen || found->label == text;
+    return TRUE;
+}
+
+BOOL CALLBACK FindEditorWith(HWND window, LPARAM param)
+{
+    auto* found = reinterpret_cast<TEditorFound*>(param);
+    wchar_t title[64] = {};
+    GetWindowTextW(window, title, 64);
+    if (!IsWindowVisible(window) || std::wstring(title) != L"Quillet")
+        return TRUE;
+    found->labelSeen = false;
+    EnumChildWindows(window, NoteLabel, param);
+    if (!found->labelSeen)
+        return TRUE;
+    found->window = window;
+    return FALSE;
+}
+
+// A click on the notice about a gone data file opens the shortcut that started the launch in the editor,
+// where Restore is. Windows names that shortcut in the STARTUPINFO (Wine's shell may not: the test sets it).
+TEST_F(ShellNotice, AClickOnAGoneDataFilesNoticeOpensItsShortcutInTheEditor)
+{
+    ASSERT_TRUE(CreateDirectoryW((root_ + L"\\Data\\__history").c_str(), nullptr));
+    WriteAll(root_ + L"\\Data\\__history\\books.db.~1~", "an older state");
+    DeleteFileW(data_.c_str());
+    const std::wstring link = root_ + L"\\Ledger Books.lnk";
+    const std::wstring line = L"/OC3 \"/BS" + data_ + L"\" /BD \"" + probe_ + L"\"";
+    CoInitialize(nullptr);
+    ASSERT_TRUE(CreateLink(link, WinePath(QUILLET_EXE_PATH), L"", root_, line, L"", 0, 0, 0, nullptr));
+    CoUninitialize();
+    traySeen.click = true;
+    STARTUPINFOW si{};
+    si.dwFlags = STARTF_TITLEISLINKNAME;
+    std::wstring title = link;
+    si.lpTitle = title.data();
+    const TRun run = RunLauncher(WinePath(QUILLET_EXE_PATH), line, root_, 30000, si);
+    EXPECT_EQ(run.exitCode, std::optional<DWORD>(0));
+    EXPECT_EQ(traySeen.title, L"Quillet: books.db");
+
+    TEditorFound found{L"Ledger Books"};
+    for (int i = 0; i < 300 && !found.window; ++i) {
+        Sleep(50);
+        EnumWindows(FindEditorWith, reinterpret_cast<LPARAM>(&found));
+    }
+    ASSERT_NE(found.window, nullptr) << "no editor with the shortcut";
+    DWORD pid = 0;
+    GetWindowThreadProcessId(found.window, &pid);
+    const HANDLE editor = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    PostMessageW(found.window, WM_CLOSE, 0, 0);
+    if (editor) {
+        EXPECT_EQ(WaitForSingleObject(editor, 30000), WAIT_OBJECT_0);
+        CloseHandle(editor);
+    }
 }
 
 TEST_F(ShellNotice, TheShippedProgramRaisesTheNoticeThroughTheShellAndEnds)

@@ -140,6 +140,35 @@ TEST(NumberingPlan, AFinishAfterAnotherLaunchTookTheNumber)
 
 // Times that may hold one state, so that the bytes decide: FAT's 2-second steps, and FAT's local time
 // read after a daylight-saving or time-zone shift (whole quarter hours up to a day).
+TEST(EmptyKeepsCopies, AnEmptyStateNeverTakesTheNewestCopysPlace)
+{
+    const auto copyOf = [](std::uint64_t size) { return std::optional<TCopyEntry>(TCopyEntry{L"b.~4~", 4, size, 0}); };
+    const struct {
+        std::uint64_t stateSize;
+        std::optional<TCopyEntry> newest;
+        bool kept;
+    } cases[] = {
+        {0, copyOf(1), true},          // an emptied data file over good copies
+        {0, copyOf(5'000'000), true},  //
+        {0, std::nullopt, false},      // no copy yet: copied as any other state
+        {0, copyOf(0), false},         // an empty copy holds nothing to lose
+        {1, copyOf(5'000'000), false}, // a small state is still a state
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EmptyKeepsCopies(c.stateSize, c.newest), c.kept)
+            << c.stateSize << " over " << (c.newest ? std::to_string(c.newest->size) : "none");
+}
+
+TEST(OnlineOnly, TheAttributesOfBytesThatAreElsewhere)
+{
+    EXPECT_TRUE(OnlineOnly(0x400000));          // recall on data access (Files On-Demand, online-only)
+    EXPECT_TRUE(OnlineOnly(0x1000));            // offline
+    EXPECT_TRUE(OnlineOnly(0x400000 | 0x20));   // with the archive bit
+    EXPECT_FALSE(OnlineOnly(0x20 | 0x1 | 0x2)); // archive, read-only, hidden: the bytes are here
+    EXPECT_FALSE(OnlineOnly(0x400));            // a reparse point alone (a pinned cloud file)
+    EXPECT_FALSE(OnlineOnly(0));
+}
+
 TEST(NearlySameTime, TwoSecondsOrAShiftOfLocalTime)
 {
     constexpr std::int64_t kSecond = 10'000'000;

@@ -3,6 +3,7 @@
 #include "../file_fixture.h"
 #include "../import_patch.h"
 #include "backup/copy_store.h"
+#include "backup/fingerprint_win.h"
 #include "backup/staged_file.h"
 #include "backup/temp_name.h"
 
@@ -16,6 +17,11 @@
 
 namespace quillet {
 namespace {
+
+std::string Narrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
+}
 
 class CopyStore : public ::testing::Test {
 protected:
@@ -577,6 +583,201 @@ TEST_F(CopyStore, AnotherMachinesTemporaryFileStays)
     ASSERT_EQ(store.Backup(), TBackupOutcome::Written);
     EXPECT_EQ(ReadAll(foreign), "another machine's copy in progress");
     EXPECT_FALSE(Exists(ours));
+}
+
+// A destination written as a drive is taken from that drive's root, whatever folder is current on it:
+// one shortcut gives one history, whether started from a folder on that drive or from elsewhere.
+TEST_F(CopyStore, ADestinationWrittenAsADriveIsTakenFromItsRoot)
+{
+    const std::wstring drive = root_.substr(0, 2); // the temporary folder's drive, "C:" say
+    const std::wstring name = UniqueName(L"copies-");
+    for (const std::wstring& current : {root_, std::wstring(L"Z:\\")}) {
+        SCOPED_TRACE(Narrow(current));
+        TCurrentFolder from(current);
+        EXPECT_EQ(TCopyStore(data_, drive, 3).Dest(), drive + L"\\");
+        EXPECT_EQ(TCopyStore(data_, drive + name, 3).Dest(), drive + L"\\" + name);
+        EXPECT_EQ(TCopyStore(data_, drive + name + L"\\sub", 0).Dest(), drive + L"\\" + name + L"\\sub");
+        // A drive-relative data file keeps the system's own reading, as the program started reads it.
+        if (current == root_) {
+            EXPECT_EQ(TCopyStore(drive + L"books.db", L"", 3).DataFile(), root_ + L"\\books.db");
+        }
+    }
+}
+
+// A data file emptied (a program that found it gone made a new one) never takes a copy's place: no copy,
+// nothing rotated, and the copy path names the newest copy. With no copy yet, or over an empty copy, it is
+// copied as any other state; and when the person at the editor says so.
+TEST_F(CopyStore, AnEmptyDataFileNeverTakesTheNewestCopysPlace)
+{
+    const struct {
+        const char* what;
+        int count;
+        std::vector<std::pair<std::wstring, std::string>> before; // in the receiving folder
+        bool allowed;
+        TBackupOutcome outcome;
+        std::vector<std::wstring> after;
+        std::wstring copy;
+    } cases[] = {
+        {"over numbered copies",
+         2,
+         {{L"books.db.~1~", "state 1"}, {L"books.db.~2~", "state 2"}},
+         false,
+         TBackupOutcome::EmptyKept,
+         {L"books.db.~1~", L"books.db.~2~"},
+         L"books.db.~2~"},
+        {"over numbered copies, said yes to",
+         2,
+         {{L"books.db.~1~", "state 1"}, {L"books.db.~2~", "state 2"}},
+         true,
+         TBackupOutcome::Written,
+         {L"books.db.~2~", L"books.db.~3~"},
+         L"books.db.~3~"},
+        {"no copy yet", 2, {}, false, TBackupOutcome::Written, {L"books.db.~1~"}, L"books.db.~1~"},
+        // An empty copy holds nothing to lose: the empty data file is simply unchanged since it.
+        {"over an empty newest copy",
+         2,
+         {{L"books.db.~1~", "state 1"}, {L"books.db.~2~", ""}},
+         false,
+         TBackupOutcome::Unchanged,
+         {L"books.db.~1~", L"books.db.~2~"},
+         L"books.db.~2~"},
+        {"over the .bak",
+         0,
+         {{L"books.db.bak", "state 1"}},
+         false,
+         TBackupOutcome::EmptyKept,
+         {L"books.db", L"books.db.bak"},
+         L"books.db.bak"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveTree(history_);
+        DeleteFileW((data_ + L".bak").c_str());
+        const std::wstring folder = c.count > 0 ? history_ : root_;
+        CreateDirectoryW(folder.c_str(), nullptr);
+        for (const auto& [name, bytes] : c.before)
+            WriteAll(folder + L"\\" + name, bytes);
+        // Later than the copies: no copy holds this state.
+        Sleep(20);
+        WriteAll(data_, "");
+        TCopyStore store(data_, L"", c.count);
+        if (c.allowed)
+            store.AllowEmptyCopy();
+        EXPECT_EQ(store.Backup(), c.outcome);
+        EXPECT_EQ(store.CopyPath(), folder + L"\\" + c.copy);
+        EXPECT_EQ(Names(folder), c.after);
+        for (const auto& [name, bytes] : c.before) {
+            if (Exists(folder + L"\\" + name)) {
+                EXPECT_EQ(ReadAll(folder + L"\\" + name), bytes) << Narrow(name);
+            }
+        }
+    }
+    // The launcher's two steps: nothing captured, nothing to finish.
+    RemoveTree(history_);
+    CreateDirectoryW(history_.c_str(), nullptr);
+    WriteAll(history_ + L"\\books.db.~1~", "state 1");
+    TCopyStore launch(data_, L"", 1);
+    ASSERT_TRUE(launch.Capture());
+    EXPECT_TRUE(launch.EmptyKept());
+    EXPECT_FALSE(launch.Unchanged());
+    EXPECT_TRUE(launch.Finish());
+    EXPECT_EQ(Names(history_), std::vector<std::wstring>{L"books.db.~1~"});
+}
+
+// The newest copy looks like the data file (size and time) but cannot be read to prove it: the data file
+// is copied all the same, and no older state is rotated out for what may be a second copy of one state.
+TEST_F(CopyStore, ANewestCopyThatCannotBeReadGetsACopyAndNoRotation)
+{
+    CreateDirectoryW(history_.c_str(), nullptr);
+    WriteAll(history_ + L"\\books.db.~1~", "state 1");
+    // The data file's state with its time, as a copy holds it.
+    ASSERT_TRUE(CopyFileW(data_.c_str(), (history_ + L"\\books.db.~2~").c_str(), FALSE));
+    TCopyStore store(data_, L"", 2);
+    {
+        // Held without read sharing longer than the comparison waits.
+        THeldFile locker(history_ + L"\\books.db.~2~", 10000);
+        ASSERT_TRUE(locker.Held());
+        EXPECT_EQ(store.Backup(), TBackupOutcome::Written);
+    }
+    ASSERT_TRUE(store.NewestUnread().has_value());
+    EXPECT_EQ(store.NewestUnread()->error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_FALSE(store.NewestUnread()->onlineOnly);
+    EXPECT_EQ(Names(history_), (std::vector<std::wstring>{L"books.db.~1~", L"books.db.~2~", L"books.db.~3~"}));
+    EXPECT_EQ(ReadAll(history_ + L"\\books.db.~3~"), "current data");
+    // Once it can be read again, the next backup knows the state is there: nothing to do.
+    TCopyStore next(data_, L"", 2);
+    EXPECT_EQ(next.Backup(), TBackupOutcome::Unchanged);
+    EXPECT_FALSE(next.NewestUnread().has_value());
+}
+
+// A copy marked online-only (Files On-Demand) is never read before the program starts: reading would
+// download it, or fail while offline. It counts as unknown: a copy, no rotation. (Wine keeps no such
+// attribute: the listing is given it.)
+std::wstring onlineOnlyName;
+void MarkOnlineOnly(WIN32_FIND_DATAW* data)
+{
+    if (lstrcmpiW(data->cFileName, onlineOnlyName.c_str()) == 0)
+        data->dwFileAttributes |= 0x400000; // FILE_ATTRIBUTE_RECALL_ON_DATA_ACCESS
+}
+// The system's own functions: a call by name from here would go through the patched import again.
+template <class F> F SystemFunction(const char* name)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), name)));
+}
+HANDLE WINAPI FindFirstMarked(LPCWSTR name, FINDEX_INFO_LEVELS level, LPVOID data, FINDEX_SEARCH_OPS op, LPVOID filter,
+                              DWORD flags)
+{
+    static const auto system = SystemFunction<decltype(&FindFirstFileExW)>("FindFirstFileExW");
+    const HANDLE found = system(name, level, data, op, filter, flags);
+    if (found != INVALID_HANDLE_VALUE)
+        MarkOnlineOnly(static_cast<WIN32_FIND_DATAW*>(data));
+    return found;
+}
+BOOL WINAPI FindNextMarked(HANDLE search, LPWIN32_FIND_DATAW data)
+{
+    static const auto system = SystemFunction<decltype(&FindNextFileW)>("FindNextFileW");
+    const BOOL more = system(search, data);
+    if (more)
+        MarkOnlineOnly(data);
+    return more;
+}
+
+TEST_F(CopyStore, AnOnlineOnlyNewestCopyIsNotReadAndGivesNoOlderStateUp)
+{
+    CreateDirectoryW(history_.c_str(), nullptr);
+    WriteAll(history_ + L"\\books.db.~1~", "state 1");
+    ASSERT_TRUE(CopyFileW(data_.c_str(), (history_ + L"\\books.db.~2~").c_str(), FALSE));
+    onlineOnlyName = L"books.db.~2~";
+    std::vector<std::wstring> reads;
+    ObserveContentReads([&reads](const std::wstring& path) { reads.push_back(path); });
+    TCopyStore store(data_, L"", 2);
+    {
+        const TImportPatch first("FindFirstFileExW", reinterpret_cast<const void*>(&FindFirstMarked));
+        const TImportPatch next("FindNextFileW", reinterpret_cast<const void*>(&FindNextMarked));
+        ASSERT_TRUE(first.Active() && next.Active());
+        ASSERT_TRUE(store.Capture());
+    }
+    ObserveContentReads(nullptr);
+    for (const std::wstring& read : reads)
+        EXPECT_EQ(read.find(L"books.db.~2~"), std::wstring::npos) << Narrow(read);
+    ASSERT_TRUE(store.NewestUnread().has_value());
+    EXPECT_TRUE(store.NewestUnread()->onlineOnly);
+    ASSERT_TRUE(store.Finish());
+    EXPECT_EQ(Names(history_), (std::vector<std::wstring>{L"books.db.~1~", L"books.db.~2~", L"books.db.~3~"}));
+}
+
+// A folder that stands under the next copy's name holds no copy: the copy takes the next free number and
+// the rotation goes on as ever.
+TEST_F(CopyStore, AFolderInTheWayOfANumberIsNoCopy)
+{
+    CreateDirectoryW(history_.c_str(), nullptr);
+    WriteAll(history_ + L"\\books.db.~1~", "state 1");
+    WriteAll(history_ + L"\\books.db.~2~", "state 2");
+    ASSERT_TRUE(CreateDirectoryW((history_ + L"\\books.db.~3~").c_str(), nullptr));
+    TCopyStore store(data_, L"", 2);
+    EXPECT_EQ(store.Backup(), TBackupOutcome::Written) << GetLastError();
+    EXPECT_EQ(store.CopyPath(), history_ + L"\\books.db.~4~");
+    EXPECT_EQ(Names(history_), (std::vector<std::wstring>{L"books.db.~2~", L"books.db.~3~\\", L"books.db.~4~"}));
 }
 
 } // namespace

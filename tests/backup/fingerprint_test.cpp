@@ -76,6 +76,8 @@ TEST(FingerprintFile, TextReadsBackAsWritten)
                                         Print(L"\\\\server\\share\\K\u00f6nig \u20ac \U0001F600.db.bak", 2),
                                         Print(L"D:\\x.~1~", 3)};
     prints[2].stamp = {UINT64_MAX, UINT64_MAX, UINT32_MAX, UINT64_MAX, UINT64_MAX};
+    // A 128-bit file id (ReFS) keeps both halves.
+    prints[1].stamp.fileIdHigh = 0x00000000000000A5ULL;
     prints[2].digest = {UINT64_MAX, 0};
     const std::string text = FormatFingerprints(prints);
     const auto back = ParseFingerprints(text);
@@ -85,6 +87,25 @@ TEST(FingerprintFile, TextReadsBackAsWritten)
     const auto none = ParseFingerprints(FormatFingerprints({}));
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->empty());
+}
+
+// A fingerprint with a 64-bit index is written as before (16 digits), so files kept by earlier versions
+// still match on NTFS; a 128-bit id is written whole and read back whole.
+TEST(FingerprintFile, TheFileIdTakesSixteenDigitsOrThirtyTwo)
+{
+    TFingerprint narrow = Print(L"C:\\h\\books.db.~3~", 1);
+    TFingerprint wide = Print(L"C:\\h\\books.db.~4~", 1);
+    wide.stamp.fileIdHigh = 0x0123456789ABCDEFULL;
+    const std::string text = FormatFingerprints({narrow, wide});
+    EXPECT_NE(text.find(" a1b2c3d4 0001000000000043 "), std::string::npos) << text;
+    EXPECT_NE(text.find(" a1b2c3d4 0123456789abcdef0001000000000043 "), std::string::npos) << text;
+    const auto back = ParseFingerprints(text);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->size(), 2u);
+    EXPECT_EQ((*back)[0].stamp, narrow.stamp);
+    EXPECT_EQ((*back)[1].stamp, wide.stamp);
+    // Two files that share the lower half are told apart by the upper one.
+    EXPECT_NE((*back)[0].stamp, (*back)[1].stamp);
 }
 
 TEST(FingerprintFile, ABrokenFileCountsAsNone)

@@ -415,6 +415,49 @@ TEST_F(CommandsTest, TheRestoreAsksOnceThenCopiesThenTells)
 // Backup now keeps the copy's fingerprint within the command, under its progress (Wine's CopyFileExW
 // reports no steps: the steps seen are the fingerprint's), so that the next start reads the data file
 // alone.
+// An empty data file would take the place of copies that hold data: Backup now asks first, No being the
+// default; No changes nothing and shows nothing more, Yes copies it as a launch never would.
+TEST_F(CommandsTest, BackupNowAsksBeforeAnEmptyDataFileTakesACopysPlace)
+{
+    const std::wstring history = folder_ + L"__history\\";
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        RemoveTree(history.substr(0, history.size() - 1));
+        ASSERT_TRUE(CreateDirectoryW(history.c_str(), nullptr));
+        WriteAll(history + L"books.db.~1~", "state 1");
+        WriteAll(history + L"books.db.~2~", "state 2");
+        Sleep(20);
+        WriteAll(data_, "");
+        TBoxKind asked = TBoxKind::Information;
+        struct TKindOfQuestion : TRecordingUser {
+            TBoxKind* kind = nullptr;
+            bool Ask(const TBoxText& question) override
+            {
+                *kind = question.kind;
+                return TRecordingUser::Ask(question);
+            }
+        } watching;
+        watching.answerYes = yes;
+        watching.kind = &asked;
+        BackupNowCommand(Fields(data_, L"", false, 2), watching);
+        EXPECT_EQ(asked, TBoxKind::RiskyQuestion);
+        const std::wstring question =
+            L"not a question: " + BackupEmptyQuestionBox(data_, history + L"books.db.~2~").text;
+        const std::wstring progress = Progress(L"Backup", data_, history);
+        if (yes) {
+            EXPECT_EQ(watching.log,
+                      (std::vector<std::wstring>{progress, question, progress,
+                                                 Told(BackupSucceededBox(data_, history + L"books.db.~3~"))}));
+            EXPECT_EQ(Names(history.substr(0, history.size() - 1)),
+                      (std::vector<std::wstring>{L"books.db.~2~", L"books.db.~3~"}));
+        } else {
+            EXPECT_EQ(watching.log, (std::vector<std::wstring>{progress, question}));
+            EXPECT_EQ(Names(history.substr(0, history.size() - 1)),
+                      (std::vector<std::wstring>{L"books.db.~1~", L"books.db.~2~"}));
+        }
+    }
+}
+
 TEST_F(CommandsTest, BackupNowKeepsTheCopysFingerprintWithinItsProgress)
 {
     const std::wstring local = folder_ + L"local";

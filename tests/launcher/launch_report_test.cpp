@@ -43,9 +43,30 @@ TEST(JournalLine, EveryOutcomeInOneLine)
         {"no data file", [](TLaunchReport& r) { r.copy = TCopyOutcome::NoDataFile; },
          "2026-12-16 09:05:07 | ok | data C:\\Data\\books.db | no copy: no data file | folder C:\\Apps | "
          "started C:\\Apps\\ledger.exe\r\n"},
-        {"data file gone", [](TLaunchReport& r) { r.copy = TCopyOutcome::DataFileGone; },
-         "2026-12-16 09:05:07 | data file missing | data C:\\Data\\books.db | no copy: data file missing | "
+        {"data file gone",
+         [](TLaunchReport& r) {
+             r.copy = TCopyOutcome::DataFileGone;
+             r.newestCopy = TNewestCopy{L"books.db.~4~", TLocalTime{2026, 12, 14}};
+         },
+         "2026-12-16 09:05:07 | data file missing | data C:\\Data\\books.db | no copy: data file missing, newest "
+         "books.db.~4~ | folder C:\\Apps | started C:\\Apps\\ledger.exe\r\n"},
+        {"data file named and not there", [](TLaunchReport& r) { r.copy = TCopyOutcome::DataFileMissing; },
+         "2026-12-16 09:05:07 | no data file | data C:\\Data\\books.db | no copy: no data file | folder C:\\Apps | "
+         "started C:\\Apps\\ledger.exe\r\n"},
+        {"a folder where the data file is named", [](TLaunchReport& r) { r.copy = TCopyOutcome::DataFileIsFolder; },
+         "2026-12-16 09:05:07 | no data file | data C:\\Data\\books.db | no copy: data file is a folder | "
          "folder C:\\Apps | started C:\\Apps\\ledger.exe\r\n"},
+        {"data file empty over its copies",
+         [](TLaunchReport& r) {
+             r.copy = TCopyOutcome::DataFileEmpty;
+             r.newestCopy = TNewestCopy{L"books.db.~12~", TLocalTime{2026, 12, 14}};
+         },
+         "2026-12-16 09:05:07 | data file empty | data C:\\Data\\books.db | no copy: data file empty, newest "
+         "books.db.~12~ | folder C:\\Apps | started C:\\Apps\\ledger.exe\r\n"},
+        {"newest copy not read", [](TLaunchReport& r) { r.newestUnread = L"it is online-only"; },
+         "2026-12-16 09:05:07 | newest copy not read | data C:\\Data\\books.db | copy "
+         "C:\\Data\\__history\\books.db.~13~; newest copy not read: it is online-only | folder C:\\Apps | "
+         "started C:\\Apps\\ledger.exe\r\n"},
         {"data file missing, its copies out of reach",
          [](TLaunchReport& r) {
              r.copy = TCopyOutcome::MissingCopiesUnread;
@@ -139,6 +160,16 @@ TEST(Notice, OnlyForACopyDueAndNotWrittenAFolderThatFailedOrAProgramNotStarted)
     EXPECT_TRUE(NeedsNotice(r));
     r.copy = TCopyOutcome::MissingCopiesUnread;
     EXPECT_TRUE(NeedsNotice(r));
+    r.copy = TCopyOutcome::DataFileMissing;
+    EXPECT_TRUE(NeedsNotice(r));
+    r.copy = TCopyOutcome::DataFileIsFolder;
+    EXPECT_TRUE(NeedsNotice(r));
+    r.copy = TCopyOutcome::DataFileEmpty;
+    EXPECT_TRUE(NeedsNotice(r));
+    // A copy made without reading the newest one: the data is safe.
+    r = GoodLaunch();
+    r.newestUnread = L"Access is denied";
+    EXPECT_FALSE(NeedsNotice(r));
     r = GoodLaunch();
     r.folderOutcome = TFolderOutcome::Failed;
     EXPECT_TRUE(NeedsNotice(r));
@@ -208,17 +239,21 @@ TEST(Notice, ADataFileThatIsGoneIsSaidWithItsNewestCopy)
     r.newestCopy = TNewestCopy{L"books.db.~7~", TLocalTime{2026, 12, 14, 18, 0, 0}};
     TNotice n = NoticeFor(r, today);
     EXPECT_EQ(n.title, L"Quillet: books.db");
-    EXPECT_EQ(n.text, L"books.db is missing\nThe newest copy is books.db.~7~ of 14 Dec");
+    EXPECT_EQ(n.text, L"books.db is missing\nThe newest copy is books.db.~7~ of 14 Dec\n"
+                      L"Open this shortcut in Quillet and choose Restore");
+    EXPECT_TRUE(n.wayBack);
     r.newestCopy = TNewestCopy{L"books.db.bak", TLocalTime{2025, 3, 2}};
     n = NoticeFor(r, today);
-    EXPECT_EQ(n.text, L"books.db is missing\nThe newest copy is books.db.bak of 2 Mar 2025");
+    EXPECT_EQ(n.text, L"books.db is missing\nThe newest copy is books.db.bak of 2 Mar 2025\n"
+                      L"Open this shortcut in Quillet and choose Restore");
     // With a program that did not start, the program comes first.
     r.started = false;
     r.startError = L"The system cannot find the file specified";
     n = NoticeFor(r, today);
     EXPECT_EQ(n.title, L"Quillet: ledger.exe");
     EXPECT_EQ(n.text, L"ledger.exe could not be started: The system cannot find the file specified\n"
-                      L"books.db is missing\nThe newest copy is books.db.bak of 2 Mar 2025");
+                      L"books.db is missing\nThe newest copy is books.db.bak of 2 Mar 2025\n"
+                      L"Open this shortcut in Quillet and choose Restore");
 
     // Missing, and its copies' folder does not answer: whether it was there nobody can tell, so both
     // are said.
@@ -230,6 +265,45 @@ TEST(Notice, ADataFileThatIsGoneIsSaidWithItsNewestCopy)
     EXPECT_EQ(n.title, L"Quillet: books.db");
     EXPECT_EQ(n.text, L"books.db is missing\nThe copies in \\\\srv\\share\\History cannot be read: The network "
                       L"path was not found");
+    // No copy to restore is known: no way back is offered.
+    EXPECT_FALSE(n.wayBack);
+}
+
+// A named data file that is not there, or a folder, protects nothing: said, with where Quillet looked.
+// An empty one over copies that are not keeps them, and says which one to restore.
+TEST(Notice, ADataFileNotThereOrEmptyIsSaid)
+{
+    const TLocalTime today{2026, 12, 16};
+    const struct {
+        const char* what;
+        std::wstring dataFile;
+        TCopyOutcome copy;
+        std::wstring text;
+        bool wayBack;
+    } cases[] = {
+        {"missing", L"C:\\Data\\books.db", TCopyOutcome::DataFileMissing,
+         L"No copy of books.db was made: it does not exist\nQuillet looked for it in C:\\Data", false},
+        {"missing in a drive's root", L"E:\\books.db", TCopyOutcome::DataFileMissing,
+         L"No copy of books.db was made: it does not exist\nQuillet looked for it in E:\\", false},
+        {"a folder", L"\"C:\\My Data\\books.db\"", TCopyOutcome::DataFileIsFolder,
+         L"No copy of books.db was made: it is a folder\nQuillet looked for it in C:\\My Data", false},
+        {"empty", L"C:\\Data\\books.db", TCopyOutcome::DataFileEmpty,
+         L"books.db is empty: its copies are kept\nThe newest copy is books.db.~12~ of 14 Dec\n"
+         L"Open this shortcut in Quillet and choose Restore",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TLaunchReport r = GoodLaunch();
+        r.dataFile = c.dataFile;
+        r.copy = c.copy;
+        if (c.copy == TCopyOutcome::DataFileEmpty)
+            r.newestCopy = TNewestCopy{L"books.db.~12~", TLocalTime{2026, 12, 14, 18, 0, 0}};
+        const TNotice n = NoticeFor(r, today);
+        EXPECT_EQ(n.title, L"Quillet: books.db");
+        EXPECT_EQ(n.text, c.text);
+        EXPECT_EQ(n.wayBack, c.wayBack);
+    }
 }
 
 TEST(Notice, LongNamesAreCutToWhatTheShellTakes)

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <objbase.h>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -118,6 +120,7 @@ TEST_F(RunGuardedTest, OtherExceptionsPassThrough)
 // error (each could wait out the network's timeout on Windows) and is counted.
 std::wstring offlinePlace;
 int offlineCalls = 0;
+DWORD offlineError = ERROR_BAD_NETPATH;
 
 bool ReachesOfflinePlace(LPCWSTR path)
 {
@@ -129,7 +132,7 @@ DWORD WINAPI OfflineAttributes(LPCWSTR path)
     if (!ReachesOfflinePlace(path))
         return GetFileAttributesW(path);
     ++offlineCalls;
-    SetLastError(ERROR_BAD_NETPATH);
+    SetLastError(offlineError);
     return INVALID_FILE_ATTRIBUTES;
 }
 
@@ -139,7 +142,7 @@ BOOL WINAPI OfflineFreeSpace(LPCWSTR folder, PULARGE_INTEGER freeToCaller, PULAR
     if (!ReachesOfflinePlace(folder))
         return GetDiskFreeSpaceExW(folder, freeToCaller, total, totalFree);
     ++offlineCalls;
-    SetLastError(ERROR_BAD_NETPATH);
+    SetLastError(offlineError);
     return FALSE;
 }
 
@@ -177,14 +180,19 @@ TEST(OfflineDestination, OneCallBeforeTheStartDecides)
         std::wstring dest;   // the destination on the launch line
         std::wstring copies; // the folder the copies go to
         int count;
+        DWORD error;
     } cases[] = {
-        {"numbered copies three levels below the share", root + L"\\share\\Ledger\\History", root + L"\\share", 3},
-        {"the .bak in a destination that is there", root + L"\\share", root + L"\\share", 0},
+        {"numbered copies three levels below the share", root + L"\\share\\Ledger\\History", root + L"\\share", 3,
+         ERROR_BAD_NETPATH},
+        {"the .bak in a destination that is there", root + L"\\share", root + L"\\share", 0, ERROR_BAD_NETPATH},
+        // A cloud folder whose provider has no network (ERROR_CLOUD_FILE_NETWORK_UNAVAILABLE).
+        {"a cloud folder offline", root + L"\\share\\OneDrive", root + L"\\share", 3, 388},
     };
     ASSERT_TRUE(CreateDirectoryW((root + L"\\share").c_str(), nullptr));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         offlinePlace = c.copies;
+        offlineError = c.error;
         offlineCalls = 0;
         storeCalls = 0;
         DeleteFileW((local + L"\\Quillet\\launches.log").c_str());
@@ -197,8 +205,10 @@ TEST(OfflineDestination, OneCallBeforeTheStartDecides)
         EXPECT_EQ(storeCalls, 0);
         // The real place was never written: the launch asked nothing more of it.
         EXPECT_EQ(Names(root + L"\\share"), std::vector<std::wstring>{});
-        const std::wstring why = SysErrorMessage(ERROR_BAD_NETPATH);
-        ASSERT_FALSE(why.empty());
+        // The system's text, or the code where this system has none (Wine has no cloud files).
+        std::wstring why = SysErrorMessage(c.error);
+        if (why.empty())
+            why = L"error " + std::to_wstring(c.error);
         const std::string journal = ReadAll(local + L"\\Quillet\\launches.log");
         EXPECT_NE(journal.find("| no copy, not started |"), std::string::npos) << journal;
         EXPECT_NE(journal.find("| no copy: " + std::string(why.begin(), why.end()) + " |"), std::string::npos)
@@ -211,6 +221,48 @@ TEST(OfflineDestination, OneCallBeforeTheStartDecides)
         EXPECT_EQ(notices[0].text,
                   L"The program could not be started: " + notStarted + L"\nNo copy of books.db was made: " + why);
     }
+    SetEnvironmentVariableW(L"LOCALAPPDATA", nullptr);
+    RemoveTree(root);
+}
+
+// The launching thread fails critical errors at once (no "There is no disk in the drive" box holds the
+// launch) and is in the apartment ShellExecuteEx asks for; both end with the launch.
+bool noBoxesDuringLaunch = false;
+HRESULT comDuringLaunch = S_OK;
+
+bool ObservingCapture(TBackupInProgress& backup, const std::wstring& dataFile, int backupCount,
+                      const std::wstring& dest)
+{
+    noBoxesDuringLaunch = (GetThreadErrorMode() & SEM_FAILCRITICALERRORS) != 0;
+    // A multithreaded apartment is refused on a thread that is in a single-threaded one already.
+    comDuringLaunch = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    if (SUCCEEDED(comDuringLaunch))
+        CoUninitialize();
+    return CaptureCopy(backup, dataFile, backupCount, dest);
+}
+
+TEST(LaunchThread, NoCriticalErrorBoxAndTheApartmentTheShellAsksFor)
+{
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring root = std::wstring(temp) + UniqueName(L"quillet-thread-");
+    ASSERT_TRUE(CreateDirectoryW(root.c_str(), nullptr));
+    SetEnvironmentVariableW(L"LOCALAPPDATA", root.c_str());
+    WriteAll(root + L"\\books.db", "ledger data");
+    const UINT before = GetThreadErrorMode();
+    ASSERT_FALSE(before & SEM_FAILCRITICALERRORS);
+    RunUnattended(
+        {L"/OC3", L"/BS" + root + L"\\books.db", L"/BD"}, [](const TNotice&) {},
+        TPreStartCalls{TRoomCalls{}, ObservingCapture, NewestCopyHoldsDataFile});
+    EXPECT_TRUE(noBoxesDuringLaunch);
+    EXPECT_EQ(comDuringLaunch, RPC_E_CHANGED_MODE);
+    // The thread is given back as it was.
+    EXPECT_EQ(GetThreadErrorMode(), before);
+    const HRESULT after = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    EXPECT_TRUE(SUCCEEDED(after)) << std::hex << after;
+    if (SUCCEEDED(after))
+        CoUninitialize();
+    EXPECT_TRUE(Exists(root + L"\\__history\\books.db.~1~"));
     SetEnvironmentVariableW(L"LOCALAPPDATA", nullptr);
     RemoveTree(root);
 }

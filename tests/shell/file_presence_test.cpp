@@ -21,7 +21,7 @@ TEST(FilePresence, ErrorRule)
         TPresence presence;
     } cases[] = {
         {2, true, TPresence::Missing},       // file not found
-        {2, false, TPresence::Missing},      // the file's folder answered
+        {2, false, TPresence::Unreachable},  // in the root of a drive that is not there (Wine's answer)
         {3, true, TPresence::Missing},       // path not found on a drive that is there
         {3, false, TPresence::Unreachable},  // an unplugged stick, an unmapped letter
         {5, true, TPresence::Unreachable},   // access denied
@@ -42,6 +42,9 @@ TEST(FilePresence, OfflineErrors)
     // Not ready, network paths and shares gone, the network busy or not answering, a drive without its
     // medium, a device unplugged, a mapped drive whose connection is down.
     for (std::uint32_t error : {21u, 53u, 54u, 58u, 64u, 67u, 121u, 1112u, 1167u, 1201u, 1203u, 1231u, 1232u, 2250u})
+        EXPECT_TRUE(IsOfflineError(error)) << error;
+    // A cloud file whose provider is not running, has no network or does not answer in time.
+    for (std::uint32_t error : {362u, 388u, 389u, 404u, 426u, 475u})
         EXPECT_TRUE(IsOfflineError(error)) << error;
     // Missing, refused or in use: the place answered.
     for (std::uint32_t error : {0u, 2u, 3u, 5u, 32u, 112u, 183u})
@@ -101,6 +104,12 @@ TEST(FilePresence, ProbeUnderTheSystem)
     const TPresenceResult unplugged = ProbePath(drive + L"Ledger\\books.db");
     EXPECT_EQ(unplugged.presence, TPresence::Unreachable);
     EXPECT_NE(unplugged.error, 0u);
+    // A file right in the root of a drive that is not there (Wine answers "file not found" here).
+    const TPresenceResult inRoot = ProbePath(drive + L"books.db");
+    EXPECT_EQ(inRoot.presence, TPresence::Unreachable);
+    EXPECT_NE(inRoot.error, 0u);
+    // The root of a drive that is there still tells a missing file.
+    EXPECT_EQ(ProbePath(std::wstring(temp).substr(0, 3) + UniqueName(L"gone") + L".db").presence, TPresence::Missing);
 }
 #endif
 

@@ -59,6 +59,25 @@ TEST(PathParts, ABareDriveAsStartupFolderIsItsRoot)
         EXPECT_EQ(FolderToMakeCurrent(c.folder), c.current) << c.folder;
 }
 
+TEST(PathParts, AFolderOnADriveWithoutItsRootIsTakenFromTheRoot)
+{
+    const struct {
+        std::wstring folder, rooted;
+    } cases[] = {
+        {L"E:", L"E:\\"},
+        {L"e:Copies", L"e:\\Copies"},
+        {L"E:Copies\\Ledger", L"E:\\Copies\\Ledger"},
+        {L"E:\\Copies", L"E:\\Copies"},
+        {L"E:/Copies", L"E:/Copies"},
+        {L"Copies", L"Copies"},
+        {L"\\\\srv\\share", L"\\\\srv\\share"},
+        {L"1:x", L"1:x"},
+        {L"", L""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DriveRooted(c.folder), c.rooted) << c.folder;
+}
+
 TEST(PathParts, ExtensionIsTheLastDotOfTheFileName)
 {
     const struct {
