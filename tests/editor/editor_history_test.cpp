@@ -179,14 +179,20 @@ TEST_F(HistoryTest, RunOfAProgramInADrivesRootStartsInThatRoot)
         const std::wstring after = CurrentFolder();
         EXPECT_TRUE(PumpUntil(
             &Form(), [&] { return GetFileAttributesW(record.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000));
-        // The probe's record: process id, command line, and the folder it started in, in UTF-16.
-        std::ifstream in(std::filesystem::path(record), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        in.close();
-        const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
-        std::wstring folderLine = text.substr(text.find(L'\n', text.find(L'\n') + 1) + 1);
-        while (!folderLine.empty() && (folderLine.back() == L'\n' || folderLine.back() == L'\r'))
-            folderLine.pop_back();
+        // The probe's record: process id, command line, and the folder it started in, in UTF-16 (read
+        // again while the file system still shows it empty).
+        std::wstring folderLine;
+        for (int tries = 0; tries < 40 && folderLine.empty(); ++tries, Sleep(50)) {
+            std::ifstream in(std::filesystem::path(record), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+            const std::size_t second = text.find(L'\n', text.find(L'\n') + 1);
+            if (second == std::wstring::npos)
+                continue;
+            folderLine = text.substr(second + 1);
+            while (!folderLine.empty() && (folderLine.back() == L'\n' || folderLine.back() == L'\r'))
+                folderLine.pop_back();
+        }
         DeleteFileW(record.c_str());
         EXPECT_TRUE(script.Seen().empty());
         EXPECT_EQ(folderLine, L"C:\\");
