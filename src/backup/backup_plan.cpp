@@ -80,13 +80,19 @@ bool OnlineOnly(std::uint32_t attributes)
     return (attributes & (kOffline | kRecallOnDataAccess)) != 0;
 }
 
-std::vector<TCopyEntry> NumberedCopies(std::vector<TCopyEntry> found, std::wstring_view dataFileName)
+std::vector<TCopyEntry> NumberedCopies(std::vector<TCopyEntry> found, std::wstring_view dataFileName,
+                                       std::vector<std::int32_t>* taken)
 {
     std::vector<TCopyEntry> copies;
     for (TCopyEntry& entry : found) {
         const auto number = CopyNumberOf(entry.name, dataFileName);
         if (!number)
             continue;
+        if (entry.nameOnly) {
+            if (taken)
+                taken->push_back(*number);
+            continue;
+        }
         entry.number = *number;
         copies.push_back(std::move(entry));
     }
@@ -95,14 +101,21 @@ std::vector<TCopyEntry> NumberedCopies(std::vector<TCopyEntry> found, std::wstri
     return copies;
 }
 
-std::optional<std::int32_t> NextCopyNumber(const std::vector<TCopyEntry>& copies, std::int32_t atLeast)
+std::optional<std::int32_t> NextCopyNumber(const std::vector<TCopyEntry>& copies, std::int32_t atLeast,
+                                           const std::vector<std::int32_t>& taken)
 {
     std::int32_t highest = 0;
     for (const TCopyEntry& copy : copies)
         highest = std::max(highest, copy.number);
     if (highest == INT32_MAX)
         return std::nullopt;
-    return std::max(highest + 1, atLeast);
+    std::int32_t next = std::max(highest + 1, atLeast);
+    while (std::find(taken.begin(), taken.end(), next) != taken.end()) {
+        if (next == INT32_MAX)
+            return std::nullopt;
+        ++next;
+    }
+    return next;
 }
 
 std::optional<TCopyEntry> RotationVictim(const std::vector<TCopyEntry>& copies, std::int32_t own,

@@ -29,7 +29,9 @@ struct TCopyEntry {
     std::wstring name;
     std::int32_t number = 0;
     std::uint64_t size = 0;
-    std::uint64_t lastWrite = 0;  // 100-ns ticks since 1601, UTC
+    std::uint64_t lastWrite = 0; // 100-ns ticks since 1601, UTC
+    // A folder or a symbolic link: never a copy, but a copy's name it holds is taken.
+    bool nameOnly = false;
     std::uint32_t attributes = 0; // the file's attributes as the system listed them
 };
 
@@ -49,12 +51,16 @@ bool EmptyKeepsCopies(std::uint64_t stateSize, const std::optional<TCopyEntry>& 
 bool OnlineOnly(std::uint32_t attributes);
 
 // The numbered copies of the data file among the entries found, their numbers filled in, the newest
-// (highest number) first. Everything that is no copy is left out.
-std::vector<TCopyEntry> NumberedCopies(std::vector<TCopyEntry> found, std::wstring_view dataFileName);
+// (highest number) first. Everything that is no copy is left out; the numbers of the name-only
+// entries that hold a copy's name go to taken, when given.
+std::vector<TCopyEntry> NumberedCopies(std::vector<TCopyEntry> found, std::wstring_view dataFileName,
+                                       std::vector<std::int32_t>* taken = nullptr);
 
-// The number for a new copy: one above the highest copy, and at least atLeast; none when that would
-// pass the largest 32-bit number (a new copy must never take an older one's name).
-std::optional<std::int32_t> NextCopyNumber(const std::vector<TCopyEntry>& copies, std::int32_t atLeast = 1);
+// The number for a new copy: one above the highest copy, at least atLeast, and none of the taken
+// numbers (names held by a folder or a link); none when that would pass the largest 32-bit number
+// (a new copy must never take an older one's name).
+std::optional<std::int32_t> NextCopyNumber(const std::vector<TCopyEntry>& copies, std::int32_t atLeast = 1,
+                                           const std::vector<std::int32_t>& taken = {});
 
 // What rotation gives up once copy `own` is in place: the lowest other copy, when the other copies
 // number at least backupCount and that copy is older than the new one; none otherwise. One copy at

@@ -1,6 +1,7 @@
 #include "backup/copy_store.h"
 
 #include "backup/backup_plan.h"
+#include "backup/file_links_win.h"
 #include "backup/fingerprint_win.h"
 #include "backup/retry_win.h"
 #include "backup/staged_file.h"
@@ -69,8 +70,8 @@ std::uint64_t SizeOf(DWORD high, DWORD low)
     return (static_cast<std::uint64_t>(high) << 32) | low;
 }
 
-// Every file (not folder) that the "<name>.*" search finds in the folder; read-only, hidden and
-// system ones included.
+// Every entry that the "<name>.*" search finds in the folder: files, read-only, hidden and system ones
+// included; folders and symbolic links only as names taken.
 std::vector<TCopyEntry> SearchFolder(const std::wstring& folder, const std::wstring& dataFile)
 {
     std::vector<TCopyEntry> found;
@@ -81,10 +82,9 @@ std::vector<TCopyEntry> SearchFolder(const std::wstring& folder, const std::wstr
     if (!search)
         return found;
     do {
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            continue;
+        const bool nameOnly = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || IsSymbolicLink(data);
         found.push_back({data.cFileName, 0, SizeOf(data.nFileSizeHigh, data.nFileSizeLow), Ticks(data.ftLastWriteTime),
-                         data.dwFileAttributes});
+                         nameOnly, data.dwFileAttributes});
     } while (FindNextFileW(search.Get(), &data));
     // A listing cut short (a share that stopped answering) counts as none: rotation must not take a
     // middle copy for the lowest.
@@ -93,9 +93,11 @@ std::vector<TCopyEntry> SearchFolder(const std::wstring& folder, const std::wstr
     return found;
 }
 
-std::vector<TCopyEntry> CopiesIn(const std::wstring& folder, const std::wstring& dataFile)
+// The copies, newest first; taken gets the numbers whose names a folder or a link holds.
+std::vector<TCopyEntry> CopiesIn(const std::wstring& folder, const std::wstring& dataFile,
+                                 std::vector<std::int32_t>* taken = nullptr)
 {
-    return NumberedCopies(SearchFolder(folder, dataFile), ExtractFileName(dataFile));
+    return NumberedCopies(SearchFolder(folder, dataFile), ExtractFileName(dataFile), taken);
 }
 
 // The file's size and last-write time; none when it is no file.
@@ -106,7 +108,19 @@ std::optional<TCopyEntry> FileFacts(const std::wstring& path)
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return std::nullopt;
     return TCopyEntry{ExtractFileName(path), 0, SizeOf(data.nFileSizeHigh, data.nFileSizeLow),
-                      Ticks(data.ftLastWriteTime), data.dwFileAttributes};
+                      Ticks(data.ftLastWriteTime), false, data.dwFileAttributes};
+}
+
+// The same for the simple copy, looked up by its path: none also for a symbolic link.
+std::optional<TCopyEntry> StoredCopyFacts(const std::wstring& path)
+{
+    const UniqueFile copy =
+        OpenStoredCopy(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!copy || !GetFileInformationByHandle(copy.Get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::nullopt;
+    return TCopyEntry{ExtractFileName(path), 0, SizeOf(info.nFileSizeHigh, info.nFileSizeLow),
+                      Ticks(info.ftLastWriteTime), false, info.dwFileAttributes};
 }
 
 UniqueFile OpenToRead(const std::wstring& path)
@@ -115,11 +129,17 @@ UniqueFile OpenToRead(const std::wstring& path)
                                   nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
 }
 
+UniqueFile OpenCopyToRead(const std::wstring& path)
+{
+    return OpenStoredCopy(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_FLAG_SEQUENTIAL_SCAN);
+}
+
 // Unknown: a file could not be opened or read, so the comparison was not made.
 enum class TSameness { Same, Different, Cancelled, Unknown };
 
 // Reads both files to the end and compares them; the progress routine sees each chunk. A scanner or
-// sync client that holds one of them for a moment is waited out, as the copy waits it out.
+// sync client that holds one of them for a moment is waited out, as the copy waits it out. b is a
+// stored copy: never read through a symbolic link.
 TSameness CompareBytes(const std::wstring& a, const std::wstring& b, std::uint64_t size, LPPROGRESS_ROUTINE progress,
                        void* progressData)
 {
@@ -128,7 +148,7 @@ TSameness CompareBytes(const std::wstring& a, const std::wstring& b, std::uint64
     UniqueFile fa, fb;
     if (!RetryWhileShared([&] {
             fa = OpenToRead(a);
-            fb = fa ? OpenToRead(b) : UniqueFile();
+            fb = fa ? OpenCopyToRead(b) : UniqueFile();
             return fa && fb;
         }))
         return TSameness::Unknown;
@@ -183,11 +203,11 @@ TSameness SameState(const std::wstring& absData, const std::wstring& folder, con
     return CompareBytes(absData, folder + copy.name, data->size, progress, progressData);
 }
 
-// Whether two files hold the same bytes: the size first, then byte for byte. A folder standing under
-// the second name holds no copy: different.
+// Whether a file and a stored copy hold the same bytes: the size first, then byte for byte. A folder
+// standing under the second name holds no copy: different.
 TSameness SameBytes(const std::wstring& a, const std::wstring& b)
 {
-    const auto factsA = FileFacts(a), factsB = FileFacts(b);
+    const auto factsA = FileFacts(a), factsB = StoredCopyFacts(b);
     if (factsA && !factsB && IsFolder(b))
         return TSameness::Different;
     if (!factsA || !factsB)
@@ -215,7 +235,7 @@ std::vector<TStoredCopy> TCopyStore::List() const
         return list;
     if (!Numbered()) {
         const std::wstring path = SimpleCopyPath(dataFile_, dest_);
-        if (const auto facts = FileFacts(path))
+        if (const auto facts = StoredCopyFacts(path))
             list.push_back({path, 0, facts->size, FileTimeOf(facts->lastWrite)});
         return list;
     }
@@ -268,7 +288,7 @@ bool TCopyStore::Capture(LPPROGRESS_ROUTINE progress, void* progressData)
             return false;
         absTarget = copyPath_;
         absFolder_ = ExtractFilePath(absTarget);
-        newest = FileFacts(absTarget);
+        newest = StoredCopyFacts(absTarget);
     } else {
         absFolder_ = HistoryFolder(dataFile_, dest_);
         // A folder that is out of reach is asked nothing more; one that cannot be made fails the copy.
@@ -278,10 +298,11 @@ bool TCopyStore::Capture(LPPROGRESS_ROUTINE progress, void* progressData)
             copyPath_ = NumberedCopyPath(absFolder_, dataFile_, 1);
             return false;
         }
-        const std::vector<TCopyEntry> copies = CopiesIn(absFolder_, dataFile_);
+        std::vector<std::int32_t> taken;
+        const std::vector<TCopyEntry> copies = CopiesIn(absFolder_, dataFile_, &taken);
         if (!copies.empty())
             newest = copies.front();
-        number = NextCopyNumber(copies);
+        number = NextCopyNumber(copies, 1, taken);
         if (number)
             copyPath_ = NumberedCopyPath(absFolder_, dataFile_, *number);
     }
@@ -412,8 +433,9 @@ bool TCopyStore::Finish()
         case TSameness::Cancelled:
             break;
         }
-        const auto next =
-            number_ == INT32_MAX ? std::nullopt : NextCopyNumber(CopiesIn(absFolder_, dataFile_), number_ + 1);
+        std::vector<std::int32_t> held;
+        const auto copies = CopiesIn(absFolder_, dataFile_, &held);
+        const auto next = number_ == INT32_MAX ? std::nullopt : NextCopyNumber(copies, number_ + 1, held);
         if (!next) {
             staged_.reset();
             SetLastError(ERROR_ARITHMETIC_OVERFLOW);
@@ -451,7 +473,7 @@ bool TCopyStore::HoldsDataFile() const
         return false;
     if (!Numbered()) {
         const std::wstring bak = SimpleCopyPath(dataFile_, dest_);
-        const auto facts = FileFacts(bak);
+        const auto facts = StoredCopyFacts(bak);
         return facts &&
                SameState(dataFile_, ExtractFilePath(bak), *facts, nullptr, nullptr, printsFile_) == TSameness::Same;
     }

@@ -1,6 +1,7 @@
 #include "backup/fingerprint_win.h"
 
 #include "backup/copy_store.h"
+#include "backup/file_links_win.h"
 #include "backup/staged_file.h"
 #include "shell/file_presence.h"
 #include "shell/long_path_win.h"
@@ -207,8 +208,8 @@ TPrintVerdict TFingerprintFile::Judge(const std::wstring& dataFile, std::uint64_
     // The copy is held against writers while the data file is hashed: a program that has it open for
     // writing may not have brought its times up to date yet, so its stamp alone proves nothing then.
     // Only its stamp is read: a copy whose bytes are elsewhere (online-only) stays there.
-    const UniqueFile held(CreateFileW(FileCallPath(copy).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_NO_RECALL, nullptr));
+    const UniqueFile held =
+        OpenStoredCopy(copy, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_FLAG_OPEN_NO_RECALL);
     const auto stamp = held ? TrustedStampOf(held.Get()) : std::nullopt;
     SetLastError(error);
     if (!stamp || stamp->size != dataSize)
@@ -240,7 +241,8 @@ bool TFingerprintFile::Record(const std::wstring& copy, LPPROGRESS_ROUTINE progr
         if (!path_.empty()) {
             const std::wstring absCopy = AbsolutePath(copy);
             // Nobody may write to the copy while it is hashed; its stamp before and after must agree.
-            const UniqueFile file = OpenToRead(absCopy, FILE_SHARE_READ | FILE_SHARE_DELETE);
+            const UniqueFile file =
+                OpenStoredCopy(absCopy, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_FLAG_SEQUENTIAL_SCAN);
             const auto before = file ? TrustedStampOf(file.Get()) : std::nullopt;
             TDigest digest;
             if (before) {

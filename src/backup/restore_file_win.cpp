@@ -1,5 +1,7 @@
 #include "backup/restore_file.h"
 
+#include "backup/file_links_win.h"
+#include "backup/retry_win.h"
 #include "backup/staged_file.h"
 #include "shell/com_ptr.h"
 #include "shell/file_presence.h"
@@ -281,6 +283,14 @@ TRestoreResult RestoreStoredCopy(const std::wstring& storedCopy, const std::wstr
             return TRestoreResult::Failed;
     }
 
+    // The copy is read by name: the stored copy is held open meanwhile, checked to be no symbolic link,
+    // and shared with readers only, so that nothing can rename it or put a link in its place.
+    UniqueFile held;
+    if (!RetryWhileShared([&] {
+            held = OpenStoredCopy(storedCopy, GENERIC_READ, FILE_SHARE_READ);
+            return static_cast<bool>(held);
+        }))
+        return TRestoreResult::Failed;
     TStagedFile staged(dataFile);
     if (!staged.CopyFrom(storedCopy, progress, data))
         return GetLastError() == ERROR_REQUEST_ABORTED ? TRestoreResult::Cancelled : TRestoreResult::Failed;

@@ -2,6 +2,8 @@
 // The one way the program replaces a file the user may need (a copy, the .bak, the data file on a
 // restore, the settings file): the new bytes go under a short temporary name in the receiving
 // folder, are flushed to disk, and are put in place with one replace. Windows only.
+#include "backup/retry_win.h"
+
 #include <windows.h>
 
 #include <cstddef>
@@ -15,8 +17,10 @@ namespace quillet {
 std::wstring AbsolutePath(const std::wstring& path);
 
 // Deletes a file, read-only, hidden and system ones included; a file that stays keeps its
-// attributes. The last error is the deletion's.
-bool DeleteFileForce(const std::wstring& path);
+// attributes. A symbolic link is deleted itself, never what it points to. A file that another process
+// holds is waited for up to patienceMs (0: one try); one held without FILE_SHARE_DELETE is never
+// deleted. The last error is the deletion's.
+bool DeleteFileForce(const std::wstring& path, unsigned long patienceMs = kSharingPatienceMs);
 
 // A read-only target has two rules, decided here. A file the program writes for the user's safety (a
 // copy in the store, the .bak) is the program's own: Commit takes read-only off and puts it back on a

@@ -62,8 +62,9 @@ bool CloseChecked(UniqueFile& file)
 // The handle is closed before the caller removes a partial file: an open file cannot be deleted.
 bool WriteWhole(const std::wstring& path, const void* bytes, std::size_t size)
 {
-    UniqueFile file(CreateFileW(FileCallPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    // Only a new file: never one, or one a link points to, that is already under this name.
+    UniqueFile file(
+        CreateFileW(FileCallPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         return false;
     const auto* at = static_cast<const char*>(bytes);
@@ -126,13 +127,41 @@ std::wstring AbsolutePath(const std::wstring& path)
     return full;
 }
 
-bool DeleteFileForce(const std::wstring& path)
+bool DeleteFileForce(const std::wstring& path, unsigned long patienceMs)
 {
-    TAttributeClearance clearance(path);
-    if (RetryWhileHeld([&path] { return DeleteFileW(FileCallPath(path).c_str()) != FALSE; }))
+    // One handle on the entry itself (a symbolic link is not followed): the attributes are cleared and
+    // the deletion is set on the object opened, so both act on one file even when the name changes
+    // hands meanwhile. A holder that does not share deletion makes the open fail.
+    UniqueFile file;
+    if (!RetryWhileHeld(
+            [&] {
+                file = UniqueFile(CreateFileW(FileCallPath(path).c_str(),
+                                              DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+                return static_cast<bool>(file);
+            },
+            patienceMs))
+        return false;
+    FILE_BASIC_INFO basic{};
+    if (!GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof(basic)))
+        return false;
+    // Zero times leave the times as they are; zero attributes would too, hence "normal".
+    const auto setAttributes = [&file](DWORD attributes) {
+        FILE_BASIC_INFO change{};
+        change.FileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+        return SetFileInformationByHandle(file.Get(), FileBasicInfo, &change, sizeof(change)) != FALSE;
+    };
+    const DWORD old = basic.FileAttributes;
+    const bool cleared = (old & kBlockingAttributes) != 0;
+    if (cleared && !setAttributes(old & ~kBlockingAttributes))
+        return false;
+    FILE_DISPOSITION_INFO dispose{TRUE};
+    if (SetFileInformationByHandle(file.Get(), FileDispositionInfo, &dispose, sizeof(dispose)))
         return true;
     const DWORD error = GetLastError();
-    clearance.Restore();
+    if (cleared)
+        setAttributes(old);
     SetLastError(error);
     return false;
 }
@@ -180,7 +209,9 @@ bool TStagedFile::CopyFrom(const std::wstring& source, LPPROGRESS_ROUTINE progre
     // A leftover of an ended process that had this id and serial is ours to replace.
     Discard();
     if (!RetryWhileShared([&] {
-            return CopyFileExW(FileCallPath(source).c_str(), FileCallPath(temp_).c_str(), progress, data, nullptr, 0);
+            // Only a new file: never through a link left under the temporary name.
+            return CopyFileExW(FileCallPath(source).c_str(), FileCallPath(temp_).c_str(), progress, data, nullptr,
+                               COPY_FILE_FAIL_IF_EXISTS);
         }))
         return Fail();
     written_ = true;

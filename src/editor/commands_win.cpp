@@ -2,6 +2,7 @@
 
 #include "backup/backup_plan.h"
 #include "backup/copy_store.h"
+#include "backup/file_links_win.h"
 #include "backup/fingerprint_win.h"
 #include "backup/free_space.h"
 #include "backup/restore_file.h"
@@ -165,7 +166,8 @@ void RestoreCopyCommand(const TEditorFields& fields, const std::wstring& storedC
         user.Tell(RestoreWithoutSourceBox());
         return;
     }
-    if (!IsFile(storedCopy)) {
+    // A symbolic link put in a copy's place is no copy: whatever it points to is never restored.
+    if (!IsStoredCopy(storedCopy)) {
         user.Tell(StoredCopyMissingBox(storedCopy));
         return;
     }

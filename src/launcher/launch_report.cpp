@@ -25,9 +25,11 @@ bool DataFileNotThere(TCopyOutcome copy)
     return copy == TCopyOutcome::DataFileMissing || copy == TCopyOutcome::DataFileIsFolder;
 }
 
+std::wstring NameText(std::wstring_view text);
+
 std::wstring NewestName(const TLaunchReport& report)
 {
-    return report.newestCopy ? report.newestCopy->name : std::wstring(L"(none)");
+    return report.newestCopy ? NameText(report.newestCopy->name) : std::wstring(L"(none)");
 }
 
 std::wstring CopyReason(const TLaunchReport& report)
@@ -56,19 +58,50 @@ std::wstring CopyReason(const TLaunchReport& report)
     return {};
 }
 
-// A path or name for a field: "(none)" when empty, control characters as blanks.
+// Control characters and the Unicode line and paragraph separators would break a line apart.
+bool BreaksLine(unsigned long code)
+{
+    return code < 32 || (code >= 0x7F && code <= 0x9F) || code == 0x2028 || code == 0x2029;
+}
+
+// The bidirectional controls turn the text after them around: "invoice<U+202E>fdp.exe" reads as
+// "invoiceexe.pdf". The zero-width joiner and non-joiner are no such controls: Persian and Indic
+// names and emoji need them.
+bool TurnsText(unsigned long code)
+{
+    return code == 0x061C || code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E) ||
+           (code >= 0x2066 && code <= 0x2069);
+}
+
+std::wstring Blanked(std::wstring_view text, bool (*replaced)(unsigned long))
+{
+    std::wstring out(text);
+    for (auto& c : out) {
+        if (replaced(static_cast<unsigned long>(c)))
+            c = L' ';
+    }
+    return out;
+}
+
+// Every name and path the notice and the journal show, as it is spelled: what would break the line
+// or turn the text around becomes a blank.
+std::wstring NameText(std::wstring_view text)
+{
+    return Blanked(text, [](unsigned long code) { return BreaksLine(code) || TurnsText(code); });
+}
+
+// A text for a field: "(none)" when empty, control characters as blanks.
 std::wstring FieldText(std::wstring_view text)
 {
     if (text.empty())
         return L"(none)";
-    std::wstring out(text);
-    // Control characters and the Unicode line and paragraph separators would break the line apart.
-    for (auto& c : out) {
-        const auto code = static_cast<unsigned long>(c);
-        if (code < 32 || (code >= 0x7F && code <= 0x9F) || code == 0x2028 || code == 0x2029)
-            c = L' ';
-    }
-    return out;
+    return Blanked(text, BreaksLine);
+}
+
+// A path or name for a field.
+std::wstring NameField(std::wstring_view text)
+{
+    return FieldText(NameText(text));
 }
 
 std::wstring DateTimeText(const TLocalTime& t)
@@ -91,7 +124,7 @@ std::wstring ShownName(std::wstring path)
 {
     path = ShownPath(path);
     const std::wstring name = ExtractFileName(path);
-    return name.empty() ? path : name;
+    return NameText(name.empty() ? path : name);
 }
 
 // The folder the launch looked in for the data file: without its final backslash, except a drive's root.
@@ -156,21 +189,21 @@ std::string FormatJournalLine(const TLaunchReport& report)
         line += text;
     };
     field(OutcomeText(report));
-    field(L"data " + FieldText(report.dataFile));
+    field(L"data " + NameField(report.dataFile));
     if (report.copy != TCopyOutcome::Written)
         field(L"no copy: " + FieldText(CopyReason(report)));
     else if (report.newestUnread.empty())
-        field(L"copy " + FieldText(report.copyPath));
+        field(L"copy " + NameField(report.copyPath));
     else
-        field(L"copy " + FieldText(report.copyPath) + L"; newest copy not read: " + FieldText(report.newestUnread));
-    std::wstring folder = L"folder " + FieldText(report.folder);
+        field(L"copy " + NameField(report.copyPath) + L"; newest copy not read: " + FieldText(report.newestUnread));
+    std::wstring folder = L"folder " + NameField(report.folder);
     if (report.folderOutcome == TFolderOutcome::NotFound)
         folder += L" not found";
     else if (report.folderOutcome == TFolderOutcome::Failed)
         folder += L" not made current: " + FieldText(report.folderError);
     field(folder);
-    field(report.started ? L"started " + FieldText(report.program)
-                         : L"not started " + FieldText(report.program) + L": " + FieldText(report.startError));
+    field(report.started ? L"started " + NameField(report.program)
+                         : L"not started " + NameField(report.program) + L": " + FieldText(report.startError));
     return Utf8Of(line) + "\r\n";
 }
 
@@ -205,24 +238,24 @@ TNotice NoticeFor(const TLaunchReport& report, const TLocalTime& today)
         line(L"No copy of " + dataName + L" was made: it " +
              (report.copy == TCopyOutcome::DataFileIsFolder ? L"is a folder" : L"does not exist"));
     if (DataFileNotThere(report.copy))
-        line(L"Quillet looked for it in " + LookedIn(report.dataFile));
+        line(L"Quillet looked for it in " + NameText(LookedIn(report.dataFile)));
     if (gone || empty || CopyWasDue(report.copy)) {
         if (report.newestCopy)
-            line(L"The newest copy is " + report.newestCopy->name + L" of " +
+            line(L"The newest copy is " + NameText(report.newestCopy->name) + L" of " +
                  ShortDateText(report.newestCopy->date, today));
         // Nothing is said of a folder that was not looked at (its place did not answer), and "none" only
         // of the folder that was: copies elsewhere (beside the data file, say) may exist.
         else if (!report.copyFolder.empty() && !report.copiesError.empty())
-            line(L"The copies in " + report.copyFolder + L" cannot be read: " + report.copiesError);
+            line(L"The copies in " + NameText(report.copyFolder) + L" cannot be read: " + report.copiesError);
         else if (!report.copyFolder.empty())
-            line(L"There is no copy of " + dataName + L" in " + report.copyFolder + L" yet");
+            line(L"There is no copy of " + dataName + L" in " + NameText(report.copyFolder) + L" yet");
     }
     // The way back: Restore in the editor puts a copy back over the data file.
     const bool wayBack = (gone || empty) && report.newestCopy;
     if (wayBack)
         line(L"Open this shortcut in Quillet and choose Restore");
     if (report.folderOutcome == TFolderOutcome::Failed)
-        line(L"The startup folder " + report.folder + L" could not be made current: " + report.folderError);
+        line(L"The startup folder " + NameText(report.folder) + L" could not be made current: " + report.folderError);
     // The title names what the user will miss first: the program when it did not start.
     const bool aboutData =
         report.started && (CopyWasDue(report.copy) || gone || empty || DataFileNotThere(report.copy));

@@ -121,6 +121,45 @@ TEST(NumberingPlan, NewNumberAndRotation)
     }
 }
 
+// A folder or a symbolic link under a copy's name is no copy: it is never the newest, never counted and
+// never rotated, but the next copy never takes its name.
+TEST(NumberingPlan, NamesHeldByAFolderOrALinkAreTakenButNoCopies)
+{
+    const struct {
+        const char* what;
+        std::vector<std::wstring> copies, held;
+        std::int32_t backupCount;
+        std::vector<std::int32_t> listed; // the copies, newest first
+        std::int32_t newNumber;           // 0: none
+        std::int32_t lowest;              // what rotation gives up; 0: nothing
+    } cases[] = {
+        {"a link alone", {}, {L"b.~1~"}, 1, {}, 2, 0},
+        {"links above the highest copy", {L"b.~1~"}, {L"b.~2~", L"b.~3~"}, 1, {1}, 4, 1},
+        {"a link far above is passed when reached", {L"b.~1~", L"b.~2~"}, {L"b.~5~"}, 2, {2, 1}, 3, 1},
+        {"a link never counts toward the count", {L"b.~1~", L"b.~2~"}, {L"b.~3~", L"b.~4~"}, 3, {2, 1}, 5, 0},
+        {"a held name that is no copy's", {L"b.~1~"}, {L"b.bak", L"b.~01~"}, 1, {1}, 2, 1},
+        {"the last number held", {L"b.~2147483646~"}, {L"b.~2147483647~"}, 1, {2147483646}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<TCopyEntry> found = Entries(c.copies);
+        for (const auto& name : c.held)
+            found.push_back({name, 0, 0, 0, true});
+        std::vector<std::int32_t> taken;
+        std::vector<TCopyEntry> copies = NumberedCopies(found, L"b", &taken);
+        EXPECT_EQ(Numbers(copies), c.listed);
+        const auto number = NextCopyNumber(copies, 1, taken);
+        EXPECT_EQ(number.value_or(0), c.newNumber);
+        if (!number)
+            continue;
+        copies.push_back({L"b.~new~", *number});
+        const auto victim = RotationVictim(copies, *number, c.backupCount);
+        EXPECT_EQ(victim ? victim->number : 0, c.lowest);
+    }
+    // A finish whose number was taken meanwhile passes held names too.
+    EXPECT_EQ(NextCopyNumber(NumberedCopies(Entries({L"b.~7~"}), L"b"), 8, {8, 9}), 10);
+}
+
 TEST(NumberingPlan, AFinishAfterAnotherLaunchTookTheNumber)
 {
     // Capture chose 9; another launch put its 9 in place first: the next free number above both.

@@ -2,6 +2,7 @@
 // the unchanged data file, the listing, and temporary files of other machines.
 #include "../file_fixture.h"
 #include "../import_patch.h"
+#include "../link_seam.h"
 #include "backup/copy_store.h"
 #include "backup/fingerprint_win.h"
 #include "backup/staged_file.h"
@@ -47,6 +48,19 @@ protected:
     }
 
     std::wstring root_, data_, history_;
+};
+
+// A file opened for a look at its times.
+struct UniqueFileForTest {
+    explicit UniqueFileForTest(const std::wstring& path, DWORD access = FILE_READ_ATTRIBUTES)
+        : h(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, 0, nullptr))
+    {
+    }
+    ~UniqueFileForTest() { CloseHandle(h); }
+    UniqueFileForTest(const UniqueFileForTest&) = delete;
+    UniqueFileForTest& operator=(const UniqueFileForTest&) = delete;
+    HANDLE h;
 };
 
 // Each case is a folder before one backup through the store; what it must hold after, which copy the
@@ -128,6 +142,175 @@ TEST_F(CopyStore, HistoryFolderCases)
         EXPECT_EQ(ReadAll(folder + L"\\" + c.written), state);
         EXPECT_EQ(Names(folder), c.after);
         EXPECT_EQ(ListedNames(store), c.listed);
+    }
+}
+
+// What a history folder shared with others may hold under a copy's name, as Windows reports it: a file
+// symbolic link, an online-only file of a sync client, a folder. Only the link is new here: it must
+// never be listed, compared, counted or rotated, and the next copy never takes its name.
+TEST_F(CopyStore, OnlyFilesThatAreNoSymbolicLinksAreCopies)
+{
+    enum TKind { Plain, Link, Cloud, FolderBit };
+    struct TEntry {
+        std::wstring name;
+        TKind kind;
+        bool holdsData = false; // the data file's bytes and time: the newest copy would be "unchanged"
+    };
+    struct Case {
+        const char* what;
+        std::vector<TEntry> before;
+        int count;
+        std::wstring written; // chosen by the capture already
+        std::vector<std::wstring> after;
+        std::vector<std::wstring> listed;
+    };
+    const Case cases[] = {
+        {"a link named like copy 1 is neither listed nor rotated, and its number is skipped",
+         {{L"books.db.~1~", Link}},
+         1,
+         L"books.db.~2~",
+         {L"books.db.~1~", L"books.db.~2~"},
+         {L"books.db.~2~"}},
+        {"a link holding the data file's state is never the newest copy",
+         {{L"books.db.~1~", Plain}, {L"books.db.~2~", Link, true}},
+         5,
+         L"books.db.~3~",
+         {L"books.db.~1~", L"books.db.~2~", L"books.db.~3~"},
+         {L"books.db.~3~", L"books.db.~1~"}},
+        {"links above the copies take their numbers",
+         {{L"books.db.~1~", Plain}, {L"books.db.~2~", Link}, {L"books.db.~3~", Link}},
+         1,
+         L"books.db.~4~",
+         {L"books.db.~2~", L"books.db.~3~", L"books.db.~4~"},
+         {L"books.db.~4~"}},
+        {"an online-only copy is a copy: listed and rotated",
+         {{L"books.db.~1~", Cloud}, {L"books.db.~2~", Plain}},
+         2,
+         L"books.db.~3~",
+         {L"books.db.~2~", L"books.db.~3~"},
+         {L"books.db.~3~", L"books.db.~2~"}},
+        {"an online-only copy holding the data file's state is the newest copy",
+         {{L"books.db.~1~", Plain}, {L"books.db.~2~", Cloud, true}},
+         5,
+         L"",
+         {L"books.db.~1~", L"books.db.~2~"},
+         {L"books.db.~2~", L"books.db.~1~"}},
+        {"an entry with the folder bit is skipped",
+         {{L"books.db.~1~", FolderBit}, {L"books.db.~2~", Plain}},
+         1,
+         L"books.db.~3~",
+         {L"books.db.~1~", L"books.db.~3~"},
+         {L"books.db.~3~"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TLinkSeam seam;
+        ASSERT_TRUE(seam.Active() && seam.SearchActive());
+        const std::wstring base = root_ + L"\\links" + std::to_wstring(n++);
+        const std::wstring data = base + L"\\books.db", history = base + L"\\__history";
+        ASSERT_TRUE(CreateDirectoryW(base.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(history.c_str(), nullptr));
+        WriteAll(data, "the data file's state");
+        FILETIME dataTime{};
+        {
+            const UniqueFileForTest file(data);
+            GetFileTime(file.h, nullptr, nullptr, &dataTime);
+        }
+        for (const TEntry& e : c.before) {
+            const std::wstring path = history + L"\\" + e.name;
+            WriteAll(path, e.holdsData ? "the data file's state" : "another state");
+            if (e.holdsData) {
+                const UniqueFileForTest file(path, FILE_WRITE_ATTRIBUTES);
+                SetFileTime(file.h, nullptr, nullptr, &dataTime);
+            }
+            if (e.kind == Link)
+                seam.Mark(path, FILE_ATTRIBUTE_REPARSE_POINT, IO_REPARSE_TAG_SYMLINK);
+            else if (e.kind == Cloud)
+                seam.Mark(path, FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_OFFLINE, kCloudTag);
+            else if (e.kind == FolderBit)
+                seam.Mark(path, FILE_ATTRIBUTE_DIRECTORY, 0);
+        }
+        TCopyStore store(data, L"", c.count);
+        ASSERT_TRUE(store.Capture());
+        if (c.written.empty()) {
+            EXPECT_TRUE(store.Unchanged());
+            EXPECT_EQ(store.CopyPath(), history + L"\\" + c.listed.front());
+        } else {
+            EXPECT_FALSE(store.Unchanged());
+            EXPECT_EQ(store.CopyPath(), history + L"\\" + c.written);
+        }
+        ASSERT_TRUE(store.Finish());
+        if (!c.written.empty())
+            EXPECT_EQ(ReadAll(history + L"\\" + c.written), "the data file's state");
+        EXPECT_EQ(Names(history), c.after);
+        EXPECT_EQ(ListedNames(store), c.listed);
+    }
+}
+
+// The .bak is looked up by its path: one that is a link is no copy, and the next backup replaces the
+// entry instead of reading it.
+TEST_F(CopyStore, ABakThatIsALinkIsNeitherListedNorReadButReplaced)
+{
+    TLinkSeam seam;
+    ASSERT_TRUE(seam.Active());
+    const std::wstring bak = data_ + L".bak";
+    WriteAll(bak, "current data");
+    FILETIME dataTime{};
+    {
+        const UniqueFileForTest file(data_);
+        GetFileTime(file.h, nullptr, nullptr, &dataTime);
+    }
+    {
+        const UniqueFileForTest file(bak, FILE_WRITE_ATTRIBUTES);
+        SetFileTime(file.h, nullptr, nullptr, &dataTime);
+    }
+    seam.Mark(bak, FILE_ATTRIBUTE_REPARSE_POINT, IO_REPARSE_TAG_SYMLINK);
+    TCopyStore store(data_, L"", 0);
+    EXPECT_EQ(ListedNames(store), std::vector<std::wstring>{});
+    EXPECT_FALSE(store.HoldsDataFile());
+    WriteAll(data_, "a new state");
+    EXPECT_EQ(store.Backup(), TBackupOutcome::Written);
+    EXPECT_EQ(ReadAll(bak), "a new state");
+}
+
+// A link put in a listed copy's place after the listing: the handle that would read it says so, and
+// nothing is read through it. The data file then counts as changed, as when the copy cannot be read.
+TEST_F(CopyStore, ACopyIsNeverReadThroughAHandleThatIsALink)
+{
+    const std::wstring prints = root_ + L"\\fingerprints.txt";
+    const struct {
+        const char* what;
+        DWORD attributes, tag;
+        TBackupOutcome outcome;
+        bool recorded;
+    } cases[] = {
+        {"a plain copy is read", 0, 0, TBackupOutcome::Unchanged, true},
+        {"a link is not", FILE_ATTRIBUTE_REPARSE_POINT, IO_REPARSE_TAG_SYMLINK, TBackupOutcome::Written, false},
+        {"an online-only copy is", FILE_ATTRIBUTE_REPARSE_POINT, kCloudTag, TBackupOutcome::Unchanged, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveTree(history_);
+        DeleteFileW(prints.c_str());
+        ASSERT_TRUE(CreateDirectoryW(history_.c_str(), nullptr));
+        const std::wstring copy = history_ + L"\\books.db.~1~";
+        ASSERT_TRUE(CopyFileW(data_.c_str(), copy.c_str(), FALSE));
+        TLinkSeam seam;
+        ASSERT_TRUE(seam.Active());
+        // Fingerprinted as the plain file it was when listed.
+        ASSERT_TRUE(TFingerprintFile(prints).Record(copy));
+        if (c.attributes)
+            seam.Mark(copy, c.attributes, c.tag, false);
+        EXPECT_EQ(TFingerprintFile(prints).Record(copy), c.recorded);
+        for (const bool withPrints : {false, true}) {
+            TCopyStore store(data_, L"", 3);
+            if (withPrints)
+                store.KeepFingerprintsIn(prints);
+            EXPECT_EQ(store.HoldsDataFile(), c.outcome == TBackupOutcome::Unchanged);
+        }
+        TCopyStore store(data_, L"", 3);
+        EXPECT_EQ(store.Backup(), c.outcome);
     }
 }
 

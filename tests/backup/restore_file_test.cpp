@@ -1,5 +1,6 @@
 // The restore's handling of the replaced data file, with a stand-in for the shell's Recycle Bin.
 #include "../file_fixture.h"
+#include "../link_seam.h"
 #include "backup/restore_file.h"
 
 #include <windows.h>
@@ -220,6 +221,39 @@ TEST_F(Restore, TheShellsBinTakesTheLongFormWhereItFits)
     EXPECT_EQ(bin->Recycle(tooLong), TBinOutcome::NotTaken);
     EXPECT_EQ(ReadAll(tooLong), "the current data");
     DeleteFileW(tooLong.c_str());
+}
+
+// A link put in the chosen copy's place after it was listed is never read: the restore fails as for a
+// copy that is gone, and the data file is not touched. An online-only copy is read as any copy.
+TEST_F(Restore, AStoredCopyThatIsALinkIsNeverRestored)
+{
+    const struct {
+        const char* what;
+        DWORD attributes, tag;
+        TRestoreResult result;
+        std::string dataAfter;
+    } cases[] = {
+        {"a symbolic link", FILE_ATTRIBUTE_REPARSE_POINT, IO_REPARSE_TAG_SYMLINK, TRestoreResult::Failed,
+         "the current data"},
+        {"an online-only copy", FILE_ATTRIBUTE_REPARSE_POINT, kCloudTag, TRestoreResult::Restored, "the stored copy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteAll(data_, "the current data");
+        DeleteFileW((bin_ + L"\\kept").c_str());
+        TLinkSeam seam;
+        ASSERT_TRUE(seam.Active());
+        seam.Mark(copy_, c.attributes, c.tag, false);
+        TFakeBin bin(TBinOutcome::InBin, bin_);
+        SetLastError(0);
+        EXPECT_EQ(RestoreStoredCopy(copy_, data_, nullptr, nullptr, nullptr, bin), c.result);
+        if (c.result == TRestoreResult::Failed) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+            EXPECT_TRUE(bin.offered.empty());
+        }
+        EXPECT_EQ(ReadAll(data_), c.dataAfter);
+        EXPECT_EQ(Names(root_), (std::vector<std::wstring>{L"books.db", L"books.db.bak"}));
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "backup/staged_file.h"
 #include "backup/temp_name.h"
 #include "../file_fixture.h"
+#include "../import_patch.h"
 
 #include <windows.h>
 
@@ -178,6 +179,98 @@ TEST_F(StagedFile, LeftoversOfEndedProcessesOnlyAreRemoved)
     std::vector<std::wstring> expected{runningTemp, ownTemp, L"~qtnotours.txt", L"source.db", L"target.db"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Folder(), expected);
+}
+
+// The file calls the staged file and the deletion make, as they are made.
+struct TFileCall {
+    std::wstring path;
+    DWORD access, disposition, flags;
+};
+std::vector<TFileCall> fileCalls;
+
+HANDLE WINAPI RecordedCreateFile(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                 DWORD disposition, DWORD flags, HANDLE templateFile)
+{
+    static const auto system = reinterpret_cast<decltype(&CreateFileW)>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "CreateFileW")));
+    fileCalls.push_back({path, access, disposition, flags});
+    return system(path, access, share, security, disposition, flags, templateFile);
+}
+
+BOOL WINAPI RecordedCopyFile(LPCWSTR from, LPCWSTR to, LPPROGRESS_ROUTINE progress, LPVOID data, LPBOOL cancel,
+                             DWORD flags)
+{
+    static const auto system = reinterpret_cast<decltype(&CopyFileExW)>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "CopyFileExW")));
+    fileCalls.push_back(
+        {to, GENERIC_WRITE, flags & COPY_FILE_FAIL_IF_EXISTS ? DWORD(CREATE_NEW) : DWORD(CREATE_ALWAYS), flags});
+    return system(from, to, progress, data, cancel, flags);
+}
+
+// Clearing the attributes and deleting act on the entry itself, through one handle: a symbolic link is
+// deleted, never what it points to (Wine follows Unix links whatever the flag; the flag is what
+// Windows honours). Read-only, hidden and system files go; one that stays keeps its attributes.
+TEST_F(StagedFile, ADeletionOpensTheEntryItselfOnce)
+{
+    TImportPatch patch("CreateFileW", reinterpret_cast<const void*>(&RecordedCreateFile));
+    ASSERT_TRUE(patch.Active());
+    const DWORD attributeCases[] = {FILE_ATTRIBUTE_NORMAL, FILE_ATTRIBUTE_READONLY,
+                                    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY};
+    for (const DWORD attributes : attributeCases) {
+        SCOPED_TRACE(attributes);
+        const std::wstring doomed = root_ + L"\\doomed.~1~";
+        WriteAll(doomed, "a copy");
+        ASSERT_TRUE(SetFileAttributesW(doomed.c_str(), attributes));
+        fileCalls.clear();
+        EXPECT_TRUE(DeleteFileForce(doomed));
+        EXPECT_FALSE(Exists(doomed));
+        ASSERT_EQ(fileCalls.size(), 1u);
+        EXPECT_EQ(fileCalls[0].path, doomed);
+        EXPECT_TRUE(fileCalls[0].access & DELETE);
+        EXPECT_TRUE(fileCalls[0].flags & FILE_FLAG_OPEN_REPARSE_POINT);
+    }
+}
+
+// A live temporary file held open without FILE_SHARE_DELETE is never deleted, and keeps its attributes.
+TEST_F(StagedFile, AFileHeldWithoutDeleteSharingStays)
+{
+    const std::wstring held = root_ + L"\\held";
+    WriteAll(held, "a capture in progress");
+    ASSERT_TRUE(SetFileAttributesW(held.c_str(), FILE_ATTRIBUTE_READONLY));
+    const HANDLE holder =
+        CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    SetLastError(0);
+    EXPECT_FALSE(DeleteFileForce(held, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    CloseHandle(holder);
+    EXPECT_EQ(ReadAll(held), "a capture in progress");
+    EXPECT_TRUE(GetFileAttributesW(held.c_str()) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_TRUE(DeleteFileForce(held, 0));
+    EXPECT_FALSE(Exists(held));
+}
+
+// A temporary file is only ever created new: a link or a file already under its name is never written
+// through.
+TEST_F(StagedFile, TemporaryFilesAreOnlyEverCreatedNew)
+{
+    TImportPatch create("CreateFileW", reinterpret_cast<const void*>(&RecordedCreateFile));
+    TImportPatch copy("CopyFileExW", reinterpret_cast<const void*>(&RecordedCopyFile));
+    ASSERT_TRUE(create.Active() && copy.Active());
+    for (const bool copied : {false, true}) {
+        SCOPED_TRACE(copied);
+        TStagedFile staged(target_);
+        fileCalls.clear();
+        ASSERT_TRUE(copied ? staged.CopyFrom(source_) : staged.WriteAll("new", 3));
+        int writes = 0;
+        for (const TFileCall& call : fileCalls) {
+            if (call.path == staged.TemporaryPath() && (call.access & GENERIC_WRITE)) {
+                ++writes;
+                EXPECT_EQ(call.disposition, static_cast<DWORD>(CREATE_NEW));
+            }
+        }
+        EXPECT_EQ(writes, 1);
+    }
 }
 
 } // namespace

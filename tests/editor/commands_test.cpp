@@ -4,6 +4,7 @@
 #include "editor/commands.h"
 
 #include "../file_fixture.h"
+#include "../link_seam.h"
 
 #include "backup/file_bck_utils.h"
 #include "backup/fingerprint_win.h"
@@ -353,6 +354,7 @@ TEST_F(CommandsTest, TheRestoreAsksOnceThenCopiesThenTells)
         bool readOnly;
         std::vector<std::wstring> log;
         std::string dataAfter;
+        bool link = false; // the copy is a symbolic link, as Windows would report it
     };
     const std::wstring accessDenied = SysErrorMessage(ERROR_ACCESS_DENIED);
     const Row rows[] = {
@@ -370,6 +372,14 @@ TEST_F(CommandsTest, TheRestoreAsksOnceThenCopiesThenTells)
          false,
          {Told(StoredCopyMissingBox(gone)) + L" [current]"},
          "current"},
+        {L"the chosen copy is a symbolic link: no copy, no question",
+         data_,
+         copy,
+         true,
+         false,
+         {Told(StoredCopyMissingBox(copy)) + L" [current]"},
+         "current",
+         true},
         {L"answered No: nothing is copied",
          data_,
          copy,
@@ -401,6 +411,10 @@ TEST_F(CommandsTest, TheRestoreAsksOnceThenCopiesThenTells)
         WriteAll(copy, "stored");
         if (row.readOnly)
             SetFileAttributesW(data_.c_str(), FILE_ATTRIBUTE_READONLY);
+        TLinkSeam seam;
+        ASSERT_TRUE(seam.Active());
+        if (row.link)
+            seam.Mark(copy, FILE_ATTRIBUTE_REPARSE_POINT, IO_REPARSE_TAG_SYMLINK);
         TRecordingUser user;
         user.watched = data_;
         user.answerYes = row.yes;

@@ -320,6 +320,60 @@ TEST(Notice, LongNamesAreCutToWhatTheShellTakes)
     EXPECT_EQ(n.text.back(), L'\x2026');
 }
 
+// A name can be spelled to read as another: "invoice<U+202E>fdp.exe" reads as "invoiceexe.pdf". Every
+// name and path shown loses the bidirectional controls; the zero-width joiner (emoji, Indic and
+// Persian names) stays.
+TEST(Notice, NamesAndPathsShowNoBidirectionalControlInTheNoticeOrTheJournal)
+{
+    const wchar_t controls[] = {0x200E, 0x200F, 0x061C, 0x202A, 0x202B, 0x202C,
+                                0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069};
+    const std::wstring joiner(1, L'\x200D');
+    for (const wchar_t control : controls) {
+        SCOPED_TRACE(static_cast<unsigned>(control));
+        const std::wstring c(1, control);
+        TLaunchReport r = GoodLaunch();
+        r.dataFile = L"C:\\Da" + c + L"ta\\bo" + c + L"oks" + joiner + L".db";
+        r.copy = TCopyOutcome::Failed;
+        r.copyError = L"Access is denied";
+        r.copyPath = L"C:\\Data\\__history\\books.db.~1" + c + L"3~";
+        r.folder = L"C:\\Ap" + c + L"ps";
+        r.folderOutcome = TFolderOutcome::Failed;
+        r.folderError = L"Access is denied";
+        r.program = L"C:\\Apps\\invoice" + c + L"fdp" + joiner + L".exe";
+        r.started = false;
+        r.startError = L"Access is denied";
+        for (const bool newest : {true, false}) {
+            if (newest)
+                r.newestCopy = TNewestCopy{L"books" + c + L".db.~12~", TLocalTime{2026, 12, 14}};
+            else
+                r.newestCopy.reset();
+            r.copyFolder = L"D:\\Back" + c + L"ups";
+            const TNotice n = NoticeFor(r, kWhen);
+            EXPECT_EQ(n.title.find(control), std::wstring::npos) << n.title.c_str();
+            EXPECT_EQ(n.text.find(control), std::wstring::npos);
+            EXPECT_NE(n.title.find(joiner), std::wstring::npos);
+            EXPECT_NE(n.text.find(L"invoice fdp" + joiner + L".exe could not be started"), std::wstring::npos);
+            EXPECT_NE(n.text.find(newest ? L"The newest copy is books .db.~12~" : L"There is no copy of bo oks"),
+                      std::wstring::npos);
+            EXPECT_NE(n.text.find(L"The startup folder C:\\Ap ps could"), std::wstring::npos);
+        }
+        const std::string line = FormatJournalLine(r);
+        EXPECT_EQ(line.find(Utf8Of(c)), std::string::npos) << line;
+        EXPECT_NE(line.find(Utf8Of(L"not started C:\\Apps\\invoice fdp" + joiner + L".exe")), std::string::npos)
+            << line;
+        EXPECT_NE(line.find("data C:\\Da ta\\bo oks"), std::string::npos) << line;
+    }
+    // A name made of nothing else is blanks, not "(none)": the field was not empty.
+    TLaunchReport r = GoodLaunch();
+    r.program = std::wstring(1, L'\x202E');
+    EXPECT_NE(FormatJournalLine(r).find("| started  \r\n"), std::string::npos);
+    // The copy written, with no copy of the folder in the notice, is a path in the journal too.
+    r = GoodLaunch();
+    r.copyPath = L"C:\\Data\\__history\\books.db.~\x2066"
+                 L"13~";
+    EXPECT_NE(FormatJournalLine(r).find("| copy C:\\Data\\__history\\books.db.~ 13~ |"), std::string::npos);
+}
+
 TEST(JournalTrim, WithinTheLimitNothingChanges)
 {
     EXPECT_FALSE(TrimmedJournal("", 10));
