@@ -408,6 +408,12 @@ def main():
                     (cold, [WINE, str(quillet), "/OC2", "/BS" + winpath(folder / "none.db"),
                             "/BD" + winpath(folder / "none.hist"), winpath(probe), winpath(record)]),
             }
+            if os.environ.get("QUILLET_BEFORE"):
+                # The changed start of an earlier build (QUILLET_BEFORE) beside this one's, same steps.
+                earlier, earlier_hist = make("earlier.db")
+                variants["QUILLET_BEFORE /OC2, changed (copy, start, flush, move, rotate)"] = (
+                    change(earlier), [WINE, os.environ["QUILLET_BEFORE"], "/OC2", "/BS" + winpath(earlier),
+                                      "/BD" + winpath(earlier_hist), winpath(probe), winpath(record)])
             starts = {name: [] for name in variants}
             runs = {name: [] for name in variants}
             before = load()

@@ -46,6 +46,13 @@ void RecordNotice(const quillet::TNotice& notice)
     WriteFile(file, text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &written, nullptr);
     CloseHandle(file);
 }
+
+// A test build ends the launch right after the program's start when QUILLET_END_AFTER_START is set:
+// what a logoff or a crash at that moment leaves behind.
+void EndAbruptly()
+{
+    TerminateProcess(GetCurrentProcess(), 0);
+}
 } // namespace
 #endif
 
@@ -63,7 +70,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     const std::wstring link = quillet::ShortcutToEdit(args, &quillet::IsFile);
     if (!args.empty() && link.empty()) {
 #ifdef QUILLET_RECORD_NOTICES
-        quillet::RunUnattended(args, RecordNotice);
+        quillet::TPreStartCalls calls;
+        if (GetEnvironmentVariableW(L"QUILLET_END_AFTER_START", nullptr, 0) != 0)
+            calls.afterStart = EndAbruptly;
+        quillet::RunUnattended(args, RecordNotice, calls);
 #else
         quillet::RunUnattended(args);
 #endif

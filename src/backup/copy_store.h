@@ -3,6 +3,8 @@
 // history folder), and everything done to them: listing, capture, finish with rotation, and the
 // question whether the data file is unchanged since its newest copy. Windows only; the rules
 // (names, numbers, rotation) are portable, in backup_plan.h.
+#include "backup/fingerprint.h"
+
 #include <windows.h>
 
 #include "backup/backup_plan.h"
@@ -81,6 +83,10 @@ public:
     // or the data file is empty and the newest copy is not (EmptyKept: true, nothing captured, CopyPath
     // names that copy). A newest copy that cannot be read to compare lets the copy go ahead, and
     // Finish then rotates nothing (NewestUnread says why).
+    // A numbered capture carries the hash of its bytes and its data file's key in its name
+    // (CaptureFileName): a launch ended before Finish leaves it for the next backup of this data file
+    // into this folder, which first puts such captures of ended launches in place as the copies they
+    // are (Recovered), or removes one whose bytes do not match its hash (Unprovable).
     // progress/progressData go to the copy (and see the comparison's chunks): a routine that cancels
     // fails it with ERROR_REQUEST_ABORTED. False, with the failing step's last error, when nothing was
     // captured.
@@ -120,6 +126,11 @@ public:
     // creating a folder or writing anything: a launch that finds no room for a copy asks this first.
     bool HoldsDataFile() const;
 
+    // The copies that Capture made of captures left by ended launches, and the captures it removed
+    // because their bytes were not the ones hashed (a power cut before they reached the disk).
+    const std::vector<std::wstring>& Recovered() const { return recovered_; }
+    const std::vector<std::wstring>& Unprovable() const { return unprovable_; }
+
     // After Capture (or a Finish that found its state placed by another launch): the data file equals
     // the newest copy, and CopyPath names that copy.
     bool Unchanged() const { return unchanged_; }
@@ -137,7 +148,8 @@ public:
 
 private:
     bool Numbered() const { return backupCount_ > 0; }
-    void Rotate();
+    void RecoverCaptures();
+    void Rotate(std::int32_t own);
 
     std::wstring dataFile_, dest_;
     int backupCount_;
@@ -151,6 +163,11 @@ private:
     std::wstring copyPath_;
     std::wstring printsFile_;
     std::wstring printDue_; // absolute: the copy whose fingerprint KeepFingerprint keeps
+    // The hash of the capture's bytes as they were written, with its size and last-write time: the
+    // fingerprint of the copy it becomes, without reading it again.
+    std::optional<TDigest> digest_, digestDue_;
+    std::uint64_t capturedSize_ = 0, capturedTime_ = 0;
+    std::vector<std::wstring> recovered_, unprovable_;
 };
 
 } // namespace quillet

@@ -5,12 +5,14 @@
 #include "backup/fingerprint_win.h"
 #include "backup/retry_win.h"
 #include "backup/staged_file.h"
+#include "backup/temp_name.h"
 #include "shell/file_exists.h"
 #include "shell/file_presence.h"
 #include "shell/long_path_win.h"
 #include "shell/path_parts.h"
 #include "shell/unique_handle.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace quillet {
@@ -217,6 +219,59 @@ TSameness SameBytes(const std::wstring& a, const std::wstring& b)
     return CompareBytes(a, b, factsA->size, nullptr, nullptr);
 }
 
+enum class TPlaced {
+    InPlace,         // under number, rotation due
+    InPlaceNoRotate, // the copy that took a number could not be read: this one may be a second copy of it
+    SameAsTaken,     // the copy that took the number holds these very bytes: the staged file is dropped
+    Failed,          // the last error says why; the staged file is removed (a capture taken up stays)
+};
+
+// Puts a flushed numbered copy in place under number, or, when a launch running at the same time took
+// that name, under the next free one; number and path follow. The one decision for every copy placed,
+// a new one or a capture left by an ended launch.
+TPlaced PlaceNumbered(TStagedFile& staged, const std::wstring& folder, const std::wstring& dataFile,
+                      std::int32_t& number, std::wstring& path)
+{
+    TPlaced placed = TPlaced::InPlace;
+    for (int attempt = 1;; ++attempt) {
+        if (staged.PlaceAsNew(path))
+            return placed;
+        const DWORD error = GetLastError();
+        const bool taken = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+        if (!taken || attempt >= kPlaceAttempts) {
+            staged.Discard();
+            SetLastError(error);
+            return TPlaced::Failed;
+        }
+        // A double click: another launch has just put the very state captured here in place. A second
+        // copy of it would rotate an older state out for nothing. That launch keeps the copy's
+        // fingerprint; hashing it here too would only read it once more.
+        switch (SameBytes(staged.TemporaryPath(), path)) {
+        case TSameness::Same:
+            staged.Discard();
+            return TPlaced::SameAsTaken;
+        case TSameness::Unknown:
+            // Held past all patience: this copy may be a second one of that state, so it goes in place
+            // but gives no older state up for it.
+            placed = TPlaced::InPlaceNoRotate;
+            break;
+        case TSameness::Different:
+        case TSameness::Cancelled:
+            break;
+        }
+        std::vector<std::int32_t> held;
+        const auto copies = CopiesIn(folder, dataFile, &held);
+        const auto next = number == INT32_MAX ? std::nullopt : NextCopyNumber(copies, number + 1, held);
+        if (!next) {
+            staged.Discard();
+            SetLastError(ERROR_ARITHMETIC_OVERFLOW);
+            return TPlaced::Failed;
+        }
+        number = *next;
+        path = NumberedCopyPath(folder, dataFile, number);
+    }
+}
+
 } // namespace
 
 TCopyStore::TCopyStore(std::wstring dataFile, std::wstring dest, int backupCount)
@@ -273,6 +328,10 @@ bool TCopyStore::Capture(LPPROGRESS_ROUTINE progress, void* progressData)
     newestUnread_.reset();
     number_ = 0;
     printDue_.clear();
+    digest_.reset();
+    digestDue_.reset();
+    recovered_.clear();
+    unprovable_.clear();
     const TPresenceResult look = ProbePath(dataFile_);
     if (look.presence != TPresence::File) {
         // A data file out of reach keeps the system's reason; a folder is no data file.
@@ -298,6 +357,8 @@ bool TCopyStore::Capture(LPPROGRESS_ROUTINE progress, void* progressData)
             copyPath_ = NumberedCopyPath(absFolder_, dataFile_, 1);
             return false;
         }
+        // The states that launches ended after their start left here come first, older than this one.
+        RecoverCaptures();
         std::vector<std::int32_t> taken;
         const std::vector<TCopyEntry> copies = CopiesIn(absFolder_, dataFile_, &taken);
         if (!copies.empty())
@@ -344,11 +405,109 @@ bool TCopyStore::Capture(LPPROGRESS_ROUTINE progress, void* progressData)
     // Writing the copy first removes the temporary files that launches of this machine ended in the
     // middle of their copy left here; one whose process still runs is never touched.
     staged_ = std::make_unique<TStagedFile>(absTarget);
-    if (!staged_->CopyFrom(dataFile_, progress, progressData)) {
+    TDigest digest;
+    if (!staged_->CopyFrom(dataFile_, progress, progressData, &digest)) {
         staged_.reset(); // keeps the copy's error
         return false;
     }
+    const auto facts = FileFacts(staged_->TemporaryPath());
+    if (facts) {
+        digest_ = digest;
+        capturedSize_ = facts->size;
+        capturedTime_ = facts->lastWrite;
+    }
+    // Sealed before the program starts: from now on the capture outlives this launch until it is a copy.
+    if (Numbered() && !staged_->Rename(CaptureFileName(ExtractFileName(staged_->TemporaryPath()),
+                                                       TCaptureSeal{digest, DataFileKey(dataFile_)}))) {
+        staged_.reset(); // keeps the rename's error
+        return false;
+    }
     return true;
+}
+
+void TCopyStore::RecoverCaptures()
+{
+    const std::uint64_t key = DataFileKey(dataFile_);
+    struct TLeft {
+        std::wstring name;
+        std::uint64_t size;
+        std::uint64_t started;
+        TDigest content;
+    };
+    std::vector<TLeft> left;
+    WIN32_FIND_DATAW found;
+    if (const UniqueFind search(FindFirstFileW(FileCallPath(absFolder_ + kTemporaryFilePattern).c_str(), &found));
+        search) {
+        do {
+            // A link under a capture's name was never written by a launch: it holds no state of ours.
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || IsSymbolicLink(found))
+                continue;
+            const auto seal = CaptureSealOf(found.cFileName);
+            const auto owner = TemporaryFileOwner(found.cFileName);
+            if (seal && owner && seal->dataFileKey == key && TemporaryOwnerEnded(*owner))
+                left.push_back({found.cFileName, SizeOf(found.nFileSizeHigh, found.nFileSizeLow),
+                                owner->started.value_or(0), seal->content});
+        } while (FindNextFileW(search.Get(), &found));
+    }
+    // The older state first: it takes the lower number.
+    std::sort(left.begin(), left.end(), [](const TLeft& a, const TLeft& b) { return a.started < b.started; });
+    for (const TLeft& capture : left) {
+        const std::wstring path = absFolder_ + capture.name;
+        TDigest digest;
+        // One that cannot be read now stays for a later backup.
+        if (!IsStoredCopy(path) || HashFile(path, capture.size, digest, nullptr, nullptr) != THashEnd::Done)
+            continue;
+        if (digest != capture.content) {
+            // Its bytes never reached the disk whole: it proves nothing and holds no state.
+            if (DeleteFileForce(path))
+                unprovable_.push_back(path);
+            continue;
+        }
+        // The capture is judged as a new copy of the data file is: a state the newest copy holds
+        // already needs no second copy, an empty one never takes a copy's place, and one placed beside
+        // a newest copy that could not be read gives no older state up.
+        std::vector<std::int32_t> taken;
+        const std::vector<TCopyEntry> copies = CopiesIn(absFolder_, dataFile_, &taken);
+        const std::optional<TCopyEntry> newest =
+            copies.empty() ? std::nullopt : std::optional<TCopyEntry>(copies.front());
+        bool rotate = true;
+        switch (JudgeState(path, newest, nullptr, nullptr, nullptr)) {
+        case TStateVerdict::Same:
+        case TStateVerdict::EmptyKept:
+            DeleteFileForce(path);
+            continue;
+        case TStateVerdict::Cancelled:
+            continue;
+        case TStateVerdict::NewNewestUnread:
+            rotate = false;
+            break;
+        case TStateVerdict::New:
+            break;
+        }
+        auto number = NextCopyNumber(copies, 1, taken);
+        if (!number)
+            continue;
+        std::wstring target = NumberedCopyPath(absFolder_, dataFile_, *number);
+        TStagedFile staged(target, path);
+        if (!staged.Flush())
+            continue;
+        switch (PlaceNumbered(staged, absFolder_, dataFile_, *number, target)) {
+        case TPlaced::InPlace:
+            recovered_.push_back(target);
+            if (rotate)
+                Rotate(*number);
+            break;
+        case TPlaced::InPlaceNoRotate:
+            recovered_.push_back(target);
+            break;
+        case TPlaced::SameAsTaken:
+            DeleteFileForce(path);
+            break;
+        case TPlaced::Failed:
+            break;
+        }
+    }
+    SetLastError(ERROR_SUCCESS);
 }
 
 TStateVerdict TCopyStore::JudgeState(const std::wstring& state, const std::optional<TCopyEntry>& newest,
@@ -399,66 +558,43 @@ bool TCopyStore::Finish()
         if (!inPlace)
             return false;
         printDue_ = copyPath_;
+        digestDue_ = digest_;
         SetLastError(ERROR_SUCCESS);
         return true;
     }
     // A copy never replaces another: when a launch started at the same time took this number, the
     // next free one is taken.
-    bool rotate = true;
-    for (int attempt = 1;; ++attempt) {
-        if (staged_->PlaceAsNew(copyPath_))
-            break;
-        const DWORD error = GetLastError();
-        const bool taken = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
-        if (!taken || attempt >= kPlaceAttempts) {
-            staged_.reset(); // keeps the move's error
-            SetLastError(error);
-            return false;
-        }
-        // A double click: another launch has just put the very state captured here in place. A second
-        // copy of it would rotate an older state out for nothing. That launch keeps the copy's
-        // fingerprint; hashing it here too would only read it once more.
-        switch (SameBytes(staged_->TemporaryPath(), copyPath_)) {
-        case TSameness::Same:
-            staged_.reset();
-            unchanged_ = true;
-            SetLastError(ERROR_SUCCESS);
-            return true;
-        case TSameness::Unknown:
-            // Held past all patience: this copy may be a second one of that state, so it goes in place
-            // but gives no older state up for it.
-            rotate = false;
-            break;
-        case TSameness::Different:
-        case TSameness::Cancelled:
-            break;
-        }
-        std::vector<std::int32_t> held;
-        const auto copies = CopiesIn(absFolder_, dataFile_, &held);
-        const auto next = number_ == INT32_MAX ? std::nullopt : NextCopyNumber(copies, number_ + 1, held);
-        if (!next) {
-            staged_.reset();
-            SetLastError(ERROR_ARITHMETIC_OVERFLOW);
-            return false;
-        }
-        number_ = *next;
-        copyPath_ = NumberedCopyPath(absFolder_, dataFile_, number_);
-    }
+    const TPlaced placed = PlaceNumbered(*staged_, absFolder_, dataFile_, number_, copyPath_);
     staged_.reset();
-    printDue_ = copyPath_;
-    if (rotate && !newestUnread_)
-        Rotate();
+    switch (placed) {
+    case TPlaced::Failed:
+        return false; // keeps the move's error
+    case TPlaced::SameAsTaken:
+        unchanged_ = true;
+        SetLastError(ERROR_SUCCESS);
+        return true;
+    case TPlaced::InPlace:
+        printDue_ = copyPath_;
+        digestDue_ = digest_;
+        if (!newestUnread_)
+            Rotate(number_);
+        break;
+    case TPlaced::InPlaceNoRotate:
+        printDue_ = copyPath_;
+        digestDue_ = digest_;
+        break;
+    }
     // The result is the copy's; the deletion must not leave its error code behind.
     SetLastError(ERROR_SUCCESS);
     return true;
 }
 
-void TCopyStore::Rotate()
+void TCopyStore::Rotate(std::int32_t own)
 {
     // Counted again now that the copy is in place: what is really there, including copies that other
     // launches put in place meanwhile.
     for (int attempt = 0; attempt < kRotateAttempts; ++attempt) {
-        const auto victim = RotationVictim(CopiesIn(absFolder_, dataFile_), number_, backupCount_);
+        const auto victim = RotationVictim(CopiesIn(absFolder_, dataFile_), own, backupCount_);
         if (!victim)
             return;
         if (DeleteFileForce(absFolder_ + victim->name) || GetLastError() != ERROR_FILE_NOT_FOUND)
@@ -485,9 +621,14 @@ bool TCopyStore::HoldsDataFile() const
 
 void TCopyStore::KeepFingerprint(LPPROGRESS_ROUTINE progress, void* progressData)
 {
-    if (!printDue_.empty())
-        TFingerprintFile(printsFile_).Record(printDue_, progress, progressData);
+    if (!printDue_.empty()) {
+        if (digestDue_)
+            TFingerprintFile(printsFile_).RecordWritten(printDue_, *digestDue_, capturedSize_, capturedTime_);
+        else
+            TFingerprintFile(printsFile_).Record(printDue_, progress, progressData);
+    }
     printDue_.clear();
+    digestDue_.reset();
 }
 
 TBackupOutcome TCopyStore::Backup(LPPROGRESS_ROUTINE progress, void* progressData)

@@ -47,6 +47,10 @@ public:
     // Keeps the fingerprint of the copy put in place or proven equal, when one is due (TCopyStore's).
     void KeepFingerprint();
     bool Unchanged() const { return store_ && store_->Unchanged(); }
+    // The captures of ended launches that Capture put in place, and those it removed as not whole
+    // (TCopyStore's).
+    std::vector<std::wstring> Recovered() const { return store_ ? store_->Recovered() : std::vector<std::wstring>{}; }
+    std::vector<std::wstring> Unprovable() const { return store_ ? store_->Unprovable() : std::vector<std::wstring>{}; }
     // The data file is empty and its newest copy is not: nothing captured (TCopyStore's).
     bool EmptyKept() const { return store_ && store_->EmptyKept(); }
     // The newest copy could not be read to compare: the copy goes ahead, nothing is rotated.

@@ -233,6 +233,27 @@ TPrintVerdict TFingerprintFile::Judge(const std::wstring& dataFile, std::uint64_
     return digest == print->digest ? TPrintVerdict::Same : TPrintVerdict::Different;
 }
 
+bool TFingerprintFile::Keep(const std::wstring& absCopy, const TFileStamp& stamp, const TDigest& digest) const
+{
+    ForceFolders(ParentFolder(path_));
+    TPrintsLock lock;
+    if (!lock.Held())
+        return false;
+    std::vector<TFingerprint> prints = Load();
+    // Copies gone from this folder (rotated out, deleted by hand) need no fingerprint.
+    const std::wstring folder = ExtractFilePath(absCopy);
+    prints.erase(std::remove_if(prints.begin(), prints.end(),
+                                [&folder](const TFingerprint& print) {
+                                    return SameTextIgnoringCase(ExtractFilePath(print.path), folder) &&
+                                           ProbePath(print.path).presence == TPresence::Missing;
+                                }),
+                 prints.end());
+    KeepFingerprint(prints, TFingerprint{absCopy, stamp, digest}, kFingerprintLimit);
+    const std::string text = FormatFingerprints(prints);
+    TStagedFile staged(path_);
+    return staged.WriteAll(text.data(), text.size()) && staged.Flush() && staged.Commit();
+}
+
 bool TFingerprintFile::Record(const std::wstring& copy, LPPROGRESS_ROUTINE progress, void* progressData) const
 {
     const DWORD error = GetLastError();
@@ -248,30 +269,33 @@ bool TFingerprintFile::Record(const std::wstring& copy, LPPROGRESS_ROUTINE progr
             if (before) {
                 NoteContentRead(absCopy);
                 if (HashOpen(file.Get(), before->size, digest, progress, progressData) == THashEnd::Done &&
-                    TrustedStampOf(file.Get()) == before) {
-                    ForceFolders(ParentFolder(path_));
-                    TPrintsLock lock;
-                    if (lock.Held()) {
-                        std::vector<TFingerprint> prints = Load();
-                        // Copies gone from this folder (rotated out, deleted by hand) need no fingerprint.
-                        const std::wstring folder = ExtractFilePath(absCopy);
-                        prints.erase(std::remove_if(prints.begin(), prints.end(),
-                                                    [&folder](const TFingerprint& print) {
-                                                        return SameTextIgnoringCase(ExtractFilePath(print.path),
-                                                                                    folder) &&
-                                                               ProbePath(print.path).presence == TPresence::Missing;
-                                                    }),
-                                     prints.end());
-                        KeepFingerprint(prints, TFingerprint{absCopy, *before, digest}, kFingerprintLimit);
-                        const std::string text = FormatFingerprints(prints);
-                        TStagedFile staged(path_);
-                        kept = staged.WriteAll(text.data(), text.size()) && staged.Flush() && staged.Commit();
-                    }
-                }
+                    TrustedStampOf(file.Get()) == before)
+                    kept = Keep(absCopy, *before, digest);
             }
         }
     } catch (const std::exception&) {
         // A fingerprint that cannot be kept only costs the next start a byte compare.
+        kept = false;
+    }
+    SetLastError(error);
+    return kept;
+}
+
+bool TFingerprintFile::RecordWritten(const std::wstring& copy, const TDigest& digest, std::uint64_t size,
+                                     std::uint64_t lastWrite) const
+{
+    const DWORD error = GetLastError();
+    bool kept = false;
+    try {
+        if (!path_.empty()) {
+            const std::wstring absCopy = AbsolutePath(copy);
+            // Held against writers while the fingerprint is kept: the stamp taken is the state hashed.
+            const UniqueFile file = OpenToRead(absCopy, FILE_SHARE_READ | FILE_SHARE_DELETE);
+            const auto stamp = file ? TrustedStampOf(file.Get()) : std::nullopt;
+            if (stamp && stamp->size == size && stamp->lastWrite == lastWrite)
+                kept = Keep(absCopy, *stamp, digest);
+        }
+    } catch (const std::exception&) {
         kept = false;
     }
     SetLastError(error);

@@ -60,11 +60,19 @@ public:
     // to it meanwhile, the routine cancels, or the file cannot be written. The last error stays.
     bool Record(const std::wstring& copy, LPPROGRESS_ROUTINE progress = nullptr, void* progressData = nullptr) const;
 
+    // Keeps the fingerprint of a copy whose bytes were hashed as they were written: nothing reads the
+    // copy. Kept only when the copy still has the size and last-write time (100-ns ticks, UTC) it was
+    // written with, and its file system can vouch for it. The last error stays.
+    bool RecordWritten(const std::wstring& copy, const TDigest& digest, std::uint64_t size,
+                       std::uint64_t lastWrite) const;
+
     // The fingerprints as the file holds them now; none for a missing or broken file.
     std::vector<TFingerprint> Load() const;
     const std::wstring& Path() const { return path_; }
 
 private:
+    bool Keep(const std::wstring& absCopy, const TFileStamp& stamp, const TDigest& digest) const;
+
     std::wstring path_;
 };
 

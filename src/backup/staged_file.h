@@ -3,6 +3,7 @@
 // restore, the settings file): the new bytes go under a short temporary name in the receiving
 // folder, are flushed to disk, and are put in place with one replace. Windows only.
 #include "backup/retry_win.h"
+#include "backup/temp_name.h"
 
 #include <windows.h>
 
@@ -36,6 +37,10 @@ bool RefusedAsReadOnly(const std::wstring& path);
 class TStagedFile {
 public:
     explicit TStagedFile(const std::wstring& target);
+    // Takes up a whole temporary file that is already there (a capture left by an ended launch) as
+    // this staged file's, to be flushed and put in place like a new one. It holds a state that may
+    // exist nowhere else: no failure and no Discard removes it.
+    TStagedFile(const std::wstring& target, const std::wstring& existingTemporary);
     ~TStagedFile();
     TStagedFile(const TStagedFile&) = delete;
     TStagedFile& operator=(const TStagedFile&) = delete;
@@ -43,10 +48,14 @@ public:
     const std::wstring& TargetPath() const { return target_; }
     const std::wstring& TemporaryPath() const { return temp_; }
 
-    // Copies source into the temporary file with CopyFileExW; progress and data go to it. A routine
-    // that cancels makes the call fail with ERROR_REQUEST_ABORTED. The copy keeps the source's
-    // attributes and times.
-    bool CopyFrom(const std::wstring& source, LPPROGRESS_ROUTINE progress = nullptr, void* data = nullptr);
+    // Copies source into the temporary file, reading and writing it in pieces, and hashes the bytes
+    // written on the way (digest, when given). progress and data see each piece as CopyFileExW's
+    // routine would; a routine that cancels makes the call fail with ERROR_REQUEST_ABORTED. The copy
+    // keeps the source's attributes and times.
+    bool CopyFrom(const std::wstring& source, LPPROGRESS_ROUTINE progress = nullptr, void* data = nullptr,
+                  TDigest* digest = nullptr);
+    // Gives the written temporary file another temporary name in its folder (never replacing a file).
+    bool Rename(const std::wstring& temporaryName);
     // Writes these bytes as the whole temporary file.
     bool WriteAll(const void* bytes, std::size_t size);
     // Puts the temporary file's data on disk, so that nothing older is given up for data that a
@@ -68,14 +77,24 @@ private:
     std::wstring target_;
     std::wstring temp_;
     bool written_ = false;
+    bool adopted_ = false;
 };
 
 // This machine's tag in the temporary names (HostTag of its computer name).
 std::uint32_t ThisHostTag();
 
+// This process's creation time, as the temporary names carry it.
+std::uint64_t ThisProcessStart();
+
+// Whether the process that wrote a temporary file of this machine has ended: no process has its id
+// now, or the one that has was created at another time (names of 1.2.0: by the id alone, this
+// process counting as running). False for another machine's files and when it cannot be told.
+bool TemporaryOwnerEnded(const TTemporaryOwner& owner);
+
 // Removes the program's temporary files in the folder that this machine wrote and whose owning
-// process has ended. One whose process still runs, one of another machine (a shared folder), and one
-// whose owner cannot be told stay. The caller's last error stays.
+// process has ended. One whose process still runs, one of another machine (a shared folder), one
+// whose owner cannot be told, and a launch's capture (CaptureSealOf: only a backup of its own data
+// file into this folder takes it up) stay. The caller's last error stays.
 void RemoveLeftovers(const std::wstring& folder);
 
 } // namespace quillet

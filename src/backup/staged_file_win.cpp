@@ -6,6 +6,8 @@
 #include "shell/path_parts.h"
 #include "shell/unique_handle.h"
 
+#include "backup/fingerprint.h"
+
 #include <atomic>
 #include <vector>
 
@@ -41,6 +43,12 @@ private:
     DWORD old_ = INVALID_FILE_ATTRIBUTES;
 };
 
+std::uint64_t TicksOf(const FILETIME& time)
+{
+    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// The rule of version 1.2.0, for its names: the id alone, this process counting as running.
 bool ProcessHasEnded(DWORD processId)
 {
     if (processId == GetCurrentProcessId())
@@ -57,6 +65,70 @@ bool ProcessHasEnded(DWORD processId)
 bool CloseChecked(UniqueFile& file)
 {
     return CloseHandle(file.Release()) != FALSE;
+}
+
+// The pieces of a copy: large enough that the file system sees long sequential runs.
+constexpr DWORD kCopyPiece = 1 << 20;
+
+// Copies an open source into a new file, hashing what it writes. The handle is closed before the
+// caller removes a partial file.
+bool CopyPieces(HANDLE source, const std::wstring& target, LPPROGRESS_ROUTINE progress, void* data, TDigest* digest)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(source, &info))
+        return false;
+    // The copy keeps the attributes a copy keeps; a read-only one is created so and written through
+    // this handle all the same.
+    constexpr DWORD kKept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                            FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD kept = info.dwFileAttributes & kKept;
+    UniqueFile file(CreateFileW(FileCallPath(target).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                (kept ? kept : FILE_ATTRIBUTE_NORMAL) | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file)
+        return false;
+    LARGE_INTEGER total;
+    total.QuadPart = static_cast<LONGLONG>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    LARGE_INTEGER done{};
+    std::vector<char> buffer(kCopyPiece);
+    TContentHasher hasher;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(source, buffer.data(), kCopyPiece, &got, nullptr))
+            return false;
+        if (got == 0)
+            break;
+        for (DWORD at = 0; at < got;) {
+            DWORD written = 0;
+            if (!WriteFile(file.Get(), buffer.data() + at, got - at, &written, nullptr))
+                return false;
+            if (written == 0) {
+                SetLastError(ERROR_WRITE_FAULT);
+                return false;
+            }
+            at += written;
+        }
+        if (digest)
+            hasher.Add(buffer.data(), got);
+        done.QuadPart += got;
+        if (progress) {
+            // A file that grew while it was copied reports its size so far as its total.
+            const LARGE_INTEGER shown = done.QuadPart > total.QuadPart ? done : total;
+            const DWORD answer =
+                progress(shown, done, shown, done, 1, CALLBACK_CHUNK_FINISHED, source, file.Get(), data);
+            if (answer == PROGRESS_CANCEL || answer == PROGRESS_STOP) {
+                SetLastError(ERROR_REQUEST_ABORTED);
+                return false;
+            }
+            if (answer == PROGRESS_QUIET)
+                progress = nullptr;
+        }
+    }
+    // The copy holds the time of the state it copied.
+    if (!SetFileTime(file.Get(), &info.ftCreationTime, &info.ftLastAccessTime, &info.ftLastWriteTime))
+        return false;
+    if (digest)
+        *digest = hasher.Digest();
+    return CloseChecked(file);
 }
 
 // The handle is closed before the caller removes a partial file: an open file cannot be deleted.
@@ -179,7 +251,13 @@ bool RefusedAsReadOnly(const std::wstring& path)
 TStagedFile::TStagedFile(const std::wstring& target) : target_(AbsolutePath(target))
 {
     static std::atomic<std::uint32_t> serial{0};
-    temp_ = ExtractFilePath(target_) + TemporaryFileName(ThisHostTag(), GetCurrentProcessId(), serial++);
+    temp_ = ExtractFilePath(target_) +
+            TemporaryFileName(ThisHostTag(), GetCurrentProcessId(), ThisProcessStart(), serial++);
+}
+
+TStagedFile::TStagedFile(const std::wstring& target, const std::wstring& existingTemporary)
+    : target_(AbsolutePath(target)), temp_(existingTemporary), written_(true), adopted_(true)
+{
 }
 
 TStagedFile::~TStagedFile()
@@ -197,24 +275,41 @@ void TStagedFile::Discard()
 {
     const DWORD error = GetLastError();
     // Also after a failed write: a full disk leaves the partial file behind.
-    if (GetFileAttributesW(FileCallPath(temp_).c_str()) != INVALID_FILE_ATTRIBUTES)
+    if (!adopted_ && GetFileAttributesW(FileCallPath(temp_).c_str()) != INVALID_FILE_ATTRIBUTES)
         DeleteFileForce(temp_);
     written_ = false;
     SetLastError(error);
 }
 
-bool TStagedFile::CopyFrom(const std::wstring& source, LPPROGRESS_ROUTINE progress, void* data)
+bool TStagedFile::CopyFrom(const std::wstring& source, LPPROGRESS_ROUTINE progress, void* data, TDigest* digest)
 {
     RemoveLeftovers(ExtractFilePath(target_));
-    // A leftover of an ended process that had this id and serial is ours to replace.
     Discard();
+    // The source is shared as the platform's file copy shares it: a program that keeps its data file
+    // open, letting others read, does not stop the copy.
+    UniqueFile in;
     if (!RetryWhileShared([&] {
-            // Only a new file: never through a link left under the temporary name.
-            return CopyFileExW(FileCallPath(source).c_str(), FileCallPath(temp_).c_str(), progress, data, nullptr,
-                               COPY_FILE_FAIL_IF_EXISTS);
+            in = UniqueFile(CreateFileW(FileCallPath(source).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+            return static_cast<bool>(in);
         }))
         return Fail();
+    if (!CopyPieces(in.Get(), temp_, progress, data, digest))
+        return Fail();
     written_ = true;
+    return true;
+}
+
+bool TStagedFile::Rename(const std::wstring& temporaryName)
+{
+    if (!written_) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return Fail();
+    }
+    const std::wstring renamed = ExtractFilePath(temp_) + temporaryName;
+    if (!MoveFileExW(FileCallPath(temp_).c_str(), FileCallPath(renamed).c_str(), 0))
+        return Fail();
+    temp_ = renamed;
     return true;
 }
 
@@ -293,6 +388,37 @@ std::uint32_t ThisHostTag()
     return tag;
 }
 
+std::uint64_t ThisProcessStart()
+{
+    static const std::uint64_t start = [] {
+        FILETIME created, exited, kernel, user;
+        return GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user) ? TicksOf(created) : 0;
+    }();
+    return start;
+}
+
+bool TemporaryOwnerEnded(const TTemporaryOwner& owner)
+{
+    // Another machine's process ids mean nothing here: its files stay.
+    if (owner.host != ThisHostTag())
+        return false;
+    if (!owner.started)
+        return ProcessHasEnded(owner.processId);
+    if (owner.processId == GetCurrentProcessId())
+        return *owner.started != ThisProcessStart();
+    const UniqueKernelObject process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, owner.processId));
+    if (!process)
+        // No such process; any other refusal (access denied) means one exists and cannot be told.
+        return GetLastError() == ERROR_INVALID_PARAMETER;
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(process.Get(), &created, &exited, &kernel, &user))
+        return false;
+    if (TicksOf(created) != *owner.started)
+        return true;
+    DWORD code = STILL_ACTIVE;
+    return GetExitCodeProcess(process.Get(), &code) && code != STILL_ACTIVE;
+}
+
 void RemoveLeftovers(const std::wstring& folder)
 {
     const DWORD error = GetLastError();
@@ -305,9 +431,9 @@ void RemoveLeftovers(const std::wstring& folder)
         do {
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 continue;
-            // Another machine's process ids mean nothing here: its files stay.
+            // A capture is the only copy of its state until a backup of its data file puts it in place.
             const auto owner = TemporaryFileOwner(found.cFileName);
-            if (owner && owner->host == ThisHostTag() && ProcessHasEnded(owner->processId))
+            if (owner && !CaptureSealOf(found.cFileName) && TemporaryOwnerEnded(*owner))
                 DeleteFileForce(base + found.cFileName);
         } while (FindNextFileW(search.Get(), &found));
     }

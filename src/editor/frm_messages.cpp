@@ -4,6 +4,7 @@
 
 #include "editor/action_links.h"
 #include "editor/editor_texts.h"
+#include "widgets/system_look.h"
 
 #include <windowsx.h>
 
@@ -177,7 +178,7 @@ LRESULT TfrmQuillet::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         if (item->CtlID == static_cast<UINT>(ControlCommand(TCtl::imgSIcon))) {
             FillRect(item->hDC, &item->rcItem, background_.Get());
             if (icon_) {
-                const int size = GetSystemMetrics(SM_CXICON);
+                const int size = SystemMetricForDpi(SM_CXICON, dpi_);
                 const int x = (item->rcItem.left + item->rcItem.right - size) / 2;
                 const int y = (item->rcItem.top + item->rcItem.bottom - size) / 2;
                 DrawIconEx(item->hDC, x, y, icon_.get(), size, size, 0, nullptr, DI_NORMAL);

@@ -11,6 +11,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
+#include <shobjidl.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -83,12 +84,10 @@ std::wstring RunningProgramPath()
 }
 
 TfrmQuillet::TfrmQuillet(HINSTANCE resources)
-    : odLink(TFileDialog::TKind::Open, kOdLinkTexts.title, kOdLinkTexts.filter,
-             OFN_HIDEREADONLY | OFN_NODEREFERENCELINKS | OFN_ENABLESIZING),
-      odApp(TFileDialog::TKind::Open, kOdAppTexts.title, kOdAppTexts.filter, OFN_HIDEREADONLY | OFN_ENABLESIZING),
-      odData(TFileDialog::TKind::Open, kOdDataTexts.title, kOdDataTexts.filter, OFN_HIDEREADONLY | OFN_ENABLESIZING),
-      sdLink(TFileDialog::TKind::Save, kSdLinkTexts.title, kSdLinkTexts.filter,
-             OFN_HIDEREADONLY | OFN_NODEREFERENCELINKS | OFN_ENABLESIZING),
+    : odLink(TFileDialog::TKind::Open, kOdLinkTexts.title, kOdLinkTexts.filter, FOS_NODEREFERENCELINKS),
+      odApp(TFileDialog::TKind::Open, kOdAppTexts.title, kOdAppTexts.filter, 0),
+      odData(TFileDialog::TKind::Open, kOdDataTexts.title, kOdDataTexts.filter, 0),
+      sdLink(TFileDialog::TKind::Save, kSdLinkTexts.title, kSdLinkTexts.filter, FOS_NODEREFERENCELINKS),
       resources_(resources)
 {
     for (TFileDialog* dialog : {&odLink, &odApp, &odData, &sdLink})
@@ -126,14 +125,7 @@ bool TfrmQuillet::Create()
         dpi_ = actual;
         FitClientArea(nullptr);
     }
-    bigIcon_.reset(static_cast<HICON>(LoadImageW(resources_, MAKEINTRESOURCEW(IDI_QUILLET), IMAGE_ICON,
-                                                 GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0)));
-    smallIcon_.reset(static_cast<HICON>(LoadImageW(resources_, MAKEINTRESOURCEW(IDI_QUILLET), IMAGE_ICON,
-                                                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)));
-    if (bigIcon_)
-        SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
-    if (smallIcon_)
-        SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
+    LoadWindowIcons();
 
     background_.Reset(CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT)));
     pilActionsHot_.Load(resources_, IDR_PICTURE_FIRST, QUILLET_PICTURE_COUNT, ScaleToDpi(kPictureSize, dpi_));
@@ -163,6 +155,26 @@ bool TfrmQuillet::Create()
     FormCreate();
     UpdateActions();
     return true;
+}
+
+void TfrmQuillet::LoadWindowIcons()
+{
+    // Sized for the window's monitor: the system's own metrics are those of the primary one.
+    const auto load = [&](int cx, int cy) {
+        return UniqueIcon(static_cast<HICON>(LoadImageW(resources_, MAKEINTRESOURCEW(IDI_QUILLET), IMAGE_ICON,
+                                                        SystemMetricForDpi(cx, dpi_), SystemMetricForDpi(cy, dpi_),
+                                                        0)));
+    };
+    UniqueIcon big = load(SM_CXICON, SM_CYICON), small = load(SM_CXSMICON, SM_CYSMICON);
+    // The window borrows them: the old ones go only once it holds the new ones.
+    if (big)
+        SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.get()));
+    if (small)
+        SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));
+    if (big)
+        bigIcon_ = std::move(big);
+    if (small)
+        smallIcon_ = std::move(small);
 }
 
 SIZE TfrmQuillet::WindowSizeFor(int dpi) const
@@ -376,6 +388,7 @@ void TfrmQuillet::OnDpiChanged(int dpi, const RECT* suggested)
 {
     dpi_ = dpi;
     pilActionsHot_.Load(resources_, IDR_PICTURE_FIRST, QUILLET_PICTURE_COUNT, ScaleToDpi(kPictureSize, dpi_));
+    LoadWindowIcons();
     ApplyFonts();
     FitClientArea(suggested);
     if (composition_ && !highContrast_)

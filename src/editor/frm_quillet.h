@@ -229,6 +229,8 @@ private:
     // The fields as they stand become the ones last loaded or saved.
     void MarkFieldsUnchanged();
     SIZE WindowSizeFor(int dpi) const;
+    // The title bar's and the task bar's icons, in the sizes of the window's DPI.
+    void LoadWindowIcons();
     void FitClientArea(const RECT* at);
 
     HINSTANCE resources_;

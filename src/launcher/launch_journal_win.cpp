@@ -61,6 +61,23 @@ bool ReadWhole(const std::wstring& path, std::string& data)
     return ok;
 }
 
+// Whether the open journal is empty or ends in a line break.
+bool EndsInLineBreak(HANDLE file)
+{
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size) || size.QuadPart == 0)
+        return true;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>((size.QuadPart - 1) & 0xFFFFFFFF);
+    at.OffsetHigh = static_cast<DWORD>((size.QuadPart - 1) >> 32);
+    char last = 0;
+    DWORD got = 0;
+    // A journal whose end cannot be read is taken as whole: the line still goes in.
+    if (!ReadFile(file, &last, 1, &got, &at) || got != 1)
+        return true;
+    return last == '\n';
+}
+
 void Trim(const std::wstring& path, std::size_t limit)
 {
     std::string text;
@@ -90,12 +107,18 @@ bool AppendToJournal(const std::wstring& path, const std::string& line, std::siz
         if (!path.empty()) {
             CreateDirectoryW(ParentFolder(path).c_str(), nullptr);
             TJournalLock lock;
-            const HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            // Read access too: the last byte tells whether the journal ends in a whole line.
+            const HANDLE file =
+                CreateFileW(path.c_str(), FILE_APPEND_DATA | FILE_READ_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (file != INVALID_HANDLE_VALUE) {
+                // A power cut can leave the last line cut short, or zero bytes where NTFS kept the new
+                // length but not the data: this line then starts on a line of its own, in the same
+                // write, so that launches running at once still never mix their lines.
+                const std::string text = EndsInLineBreak(file) ? line : "\r\n" + line;
                 DWORD done = 0;
-                written = WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &done, nullptr) &&
-                          done == line.size();
+                written = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &done, nullptr) &&
+                          done == text.size();
                 LARGE_INTEGER size{};
                 const bool sized = GetFileSizeEx(file, &size);
                 CloseHandle(file);

@@ -11,7 +11,8 @@ namespace quillet {
 std::wstring JournalPath();
 
 // Appends one line with one write to the file opened for appending, so that launches running at
-// once never mix their lines. Past the limit, the oldest half is then dropped through the staged-file
+// once never mix their lines; a journal that does not end in a line break (a line cut by a power cut)
+// gets one in the same write. Past the limit, the oldest half is then dropped through the staged-file
 // discipline. Never throws; false when the line could not be written. The caller's last error stays.
 bool AppendToJournal(const std::wstring& path, const std::string& line, std::size_t limit);
 

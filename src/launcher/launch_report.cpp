@@ -3,6 +3,7 @@
 #include "shell/path_parts.h"
 #include "shell/text_utils.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace quillet {
@@ -190,12 +191,18 @@ std::string FormatJournalLine(const TLaunchReport& report)
     };
     field(OutcomeText(report));
     field(L"data " + NameField(report.dataFile));
+    std::wstring copy;
     if (report.copy != TCopyOutcome::Written)
-        field(L"no copy: " + FieldText(CopyReason(report)));
+        copy = L"no copy: " + FieldText(CopyReason(report));
     else if (report.newestUnread.empty())
-        field(L"copy " + NameField(report.copyPath));
+        copy = L"copy " + NameField(report.copyPath);
     else
-        field(L"copy " + NameField(report.copyPath) + L"; newest copy not read: " + FieldText(report.newestUnread));
+        copy = L"copy " + NameField(report.copyPath) + L"; newest copy not read: " + FieldText(report.newestUnread);
+    for (const std::wstring& path : report.recovered)
+        copy += L", recovered " + NameField(path);
+    for (const std::wstring& path : report.capturesRemoved)
+        copy += L", capture removed, not whole: " + NameField(path);
+    field(copy);
     std::wstring folder = L"folder " + NameField(report.folder);
     if (report.folderOutcome == TFolderOutcome::NotFound)
         folder += L" not found";
@@ -272,7 +279,21 @@ std::optional<std::string> TrimmedJournal(std::string_view text, std::size_t lim
     const std::size_t lineEnd = half == 0 ? std::string_view::npos : text.find('\n', half - 1);
     if (lineEnd == std::string_view::npos)
         return std::string();
-    return std::string(text.substr(lineEnd + 1));
+    std::string kept;
+    kept.reserve(text.size() - lineEnd - 1);
+    for (std::size_t start = lineEnd + 1; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size() - 1);
+        const std::string_view line = text.substr(start, end - start + 1);
+        std::string whole;
+        for (char c : line)
+            if (c != '\0')
+                whole += c;
+        if (whole.size() < line.size() && (whole == "\r\n" || whole == "\n" || whole.empty()))
+            whole.clear();
+        kept += whole;
+        start = end + 1;
+    }
+    return kept;
 }
 
 std::string Utf8Of(std::wstring_view text)

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillet {
 
@@ -50,6 +51,10 @@ struct TLaunchReport {
     // Why the newest copy could not be read to compare with the data file: the copy was written, and
     // nothing rotated out. Empty when it was read (or there was none).
     std::wstring newestUnread;
+    // Captures that launches ended after their start had left: put in place as the copies they are, or
+    // removed because their bytes were not the ones captured.
+    std::vector<std::wstring> recovered;
+    std::vector<std::wstring> capturesRemoved;
     // The folder the copies go to (the history folder or the .bak's), in full, when it was looked at after
     // the start; empty when it was not (its place had not answered before the start).
     std::wstring copyFolder;
@@ -68,6 +73,8 @@ struct TLaunchReport {
 
 // One journal line, UTF-8, ending in CR LF: fields parted by " | ", which no Windows path holds:
 //   <yyyy-mm-dd hh:mm:ss> | <outcome> | data <file> | <copy> | folder <folder>[ <state>] | <start> <program>
+// The copy field ends in ", recovered <path>" for each capture put in place and ", capture removed, not
+// whole: <path>" for each capture removed.
 // Control characters become blanks, so that a line is always one line.
 std::string FormatJournalLine(const TLaunchReport& report);
 
@@ -98,7 +105,8 @@ TNotice NoticeFor(const TLaunchReport& report, const TLocalTime& today);
 std::wstring ShortDateText(const TLocalTime& date, const TLocalTime& today);
 
 // The journal's size limit, and what stays of a journal past it: the newest whole lines of the
-// second half. None when the text is within the limit.
+// second half, without the zero bytes that a power cut can leave where a line was being written (a
+// line of nothing else goes with them). None when the text is within the limit.
 constexpr std::size_t kJournalLimit = 1u << 20;
 std::optional<std::string> TrimmedJournal(std::string_view text, std::size_t limit = kJournalLimit);
 

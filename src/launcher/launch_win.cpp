@@ -247,6 +247,8 @@ void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& not
             }
             case TRoom::Enough:
                 captured = calls.capture(backup, report.dataFile, launch.BackupCount, absDest);
+                report.recovered = backup.Recovered();
+                report.capturesRemoved = backup.Unprovable();
                 if (!captured) {
                     const DWORD error = GetLastError();
                     report.copy = TCopyOutcome::Failed;
@@ -282,11 +284,12 @@ void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& not
             report.folderError = LastErrorText();
         }
 
-        // The data file's state is safe once captured: the program need not wait for the flush, the
-        // move into place and the rotation. No folder is passed: the program inherits the current
-        // folder set above. The flush waits until the program is up (for a few seconds at most): a
-        // flush of a large copy stalls other processes' file work meanwhile (under Wine on ext4 the
-        // program's start waited for the whole flush).
+        // The data file's state is safe once captured: the capture is sealed with the hash of its bytes,
+        // and a launch ended from now on leaves it for the next backup of this data file to put in
+        // place. So the program need not wait for the flush, the move into place and the rotation. No
+        // folder is passed: the program inherits the current folder set above. The flush waits until the
+        // program is up (for a few seconds at most): a flush of a large copy stalls other processes' file
+        // work meanwhile (under Wine on ext4 the program's start waited for the whole flush).
         const int show = ShowCommandOfLaunch();
         if (captured)
             report.started =
@@ -295,6 +298,8 @@ void RunUnattended(const std::vector<std::wstring>& args, const TNoticeSink& not
             report.started = ShellExecuteFile(launch.Target, launch.TargetParams, L"", show);
         if (!report.started)
             report.startError = LastErrorText();
+        if (calls.afterStart)
+            calls.afterStart();
 
         if (captured) {
             if (backup.Finish()) {

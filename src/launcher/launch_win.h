@@ -28,6 +28,9 @@ struct TPreStartCalls {
                     const std::wstring& dest) = CaptureCopy;
     bool (*holdsDataFile)(const std::wstring& dataFile, int backupCount,
                           const std::wstring& dest) = NewestCopyHoldsDataFile;
+    // Called right after the start request, before the copy is finished: a test build ends the launch
+    // there, as a logoff or a crash would.
+    void (*afterStart)() = nullptr;
 };
 
 // Runs the launch for the given arguments. An exception ends it in one message box. Failures that come

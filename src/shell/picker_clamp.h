@@ -1,6 +1,6 @@
 #pragma once
-// Where the folder picker goes: its rectangle moved to the requested origin and kept on the
-// primary screen. Pure arithmetic, portable.
+// Where a dialog goes: its rectangle moved to the requested origin, or centred over its owner, and
+// kept on the work area of the owner's monitor. Pure arithmetic, portable.
 #include <cstdint>
 
 namespace quillet {
@@ -11,9 +11,12 @@ struct PickerRect {
 };
 
 // The window rectangle moved so that its top-left corner is at (originX, originY), then shifted
-// onto the screen of the given size: left and right edge first, then top and bottom. A window
-// larger than the screen ends with its right (bottom) edge on the screen's edge.
-PickerRect PlacePicker(const PickerRect& window, std::int32_t originX, std::int32_t originY, std::int32_t screenWidth,
-                       std::int32_t screenHeight);
+// onto the area (a monitor's work area, which may lie at negative coordinates): left and right edge
+// first, then top and bottom. A window larger than the area ends with its right (bottom) edge on the
+// area's edge.
+PickerRect PlacePicker(const PickerRect& window, std::int32_t originX, std::int32_t originY, const PickerRect& area);
+
+// The window rectangle centred over the owner's rectangle, then shifted onto the area as above.
+PickerRect CentreOver(const PickerRect& window, const PickerRect& owner, const PickerRect& area);
 
 } // namespace quillet

@@ -19,8 +19,10 @@ extern POINT BrowseOrigin;
 
 bool BrowseForFolderEx(HWND owner, const std::wstring& title, const std::wstring& initialFolder, std::wstring& folder,
                        POINT origin, UINT flags);
-// The picker as the editor opens it: the new-style dialog, modal to owner (which takes no input until
-// the picker closes).
+// The picker as the editor opens it: the Common Item Dialog picking a file-system folder, modal to
+// owner (which takes no input until the picker closes), its top-left corner at origin on the owner's
+// monitor, opening in the initial folder or its nearest existing parent. Where that dialog cannot be
+// created, the older new-style picker of BrowseForFolderEx, with the initial folder selected.
 bool BrowseForFolder(HWND owner, const std::wstring& title, const std::wstring& initialFolder, std::wstring& folder,
                      POINT origin);
 int CALLBACK BrowseCallbackProc(HWND wnd, UINT msg, LPARAM lParam, LPARAM data);

@@ -7,6 +7,7 @@
 
 #include "shell/com_ptr.h"
 #include "shell/file_exists.h"
+#include "shell/item_dialog.h"
 #include "shell/picker_clamp.h"
 
 namespace quillet {
@@ -129,9 +130,49 @@ bool BrowseForFolderEx(HWND owner, const std::wstring& title, const std::wstring
     }
 }
 
+namespace {
+
+// The folder itself when it exists, else its nearest existing parent; empty when none exists.
+std::wstring NearestExistingFolder(std::wstring folder)
+{
+    while (!folder.empty()) {
+        if (IsFolder(folder))
+            return folder;
+        while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/'))
+            folder.pop_back();
+        const std::size_t cut = folder.find_last_of(L"\\/");
+        if (cut == std::wstring::npos)
+            return std::wstring();
+        folder.resize(cut + 1);
+    }
+    return folder;
+}
+
+} // namespace
+
 bool BrowseForFolder(HWND owner, const std::wstring& title, const std::wstring& initialFolder, std::wstring& folder,
                      POINT origin)
 {
+    // Today's picker: the Common Item Dialog picking folders, owned by the window (modal), at the
+    // origin on the owner's monitor, opening in the start folder or its nearest existing parent.
+    BrowseStartFolder = initialFolder;
+    BrowseOrigin = origin;
+    TItemDialogRequest request;
+    request.kind = TDialogKind::Folder;
+    request.owner = owner;
+    request.title = title;
+    request.folder = NearestExistingFolder(initialFolder);
+    request.origin = origin;
+    std::wstring chosen;
+    switch (RunItemDialog(request, chosen)) {
+    case TDialogOutcome::Chosen:
+        folder = chosen;
+        return true;
+    case TDialogOutcome::Cancelled:
+        return false;
+    case TDialogOutcome::Unavailable:
+        break;
+    }
     return BrowseForFolderEx(owner, title, initialFolder, folder, origin, BIF_NEWDIALOGSTYLE);
 }
 
@@ -141,13 +182,24 @@ int CALLBACK BrowseCallbackProc(HWND wnd, UINT msg, LPARAM, LPARAM)
         return 0;
     RECT rect{};
     if (GetWindowRect(wnd, &rect)) {
-        const PickerRect placed =
-            PlacePicker(PickerRect{rect.left, rect.top, rect.right, rect.bottom}, BrowseOrigin.x, BrowseOrigin.y,
-                        GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        // Kept on the owner's monitor, which need not be the primary one.
+        const RECT work = DialogWorkArea(GetWindow(wnd, GW_OWNER));
+        const PickerRect placed = PlacePicker(PickerRect{rect.left, rect.top, rect.right, rect.bottom},
+                                              BrowseOrigin.x, BrowseOrigin.y,
+                                              PickerRect{work.left, work.top, work.right, work.bottom});
         MoveWindow(wnd, placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top, FALSE);
     }
-    if (!BrowseStartFolder.empty() && IsFolder(BrowseStartFolder))
+    const bool selected = !BrowseStartFolder.empty() && IsFolder(BrowseStartFolder);
+    if (selected)
         SendMessageW(wnd, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(BrowseStartFolder.c_str()));
+    TDialogRecord record;
+    record.kind = TDialogKind::Folder;
+    record.itemDialog = false;
+    record.window = wnd;
+    record.owner = GetWindow(wnd, GW_OWNER);
+    record.options = FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM;
+    record.folder = selected ? BrowseStartFolder : std::wstring();
+    ReportDialogShown(record);
     return 0;
 }
 

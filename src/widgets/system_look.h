@@ -17,6 +17,9 @@ void ForceHighContrast(std::optional<bool> on);
 void ExtendGlass(HWND wnd, int top);
 // The window's DPI where the system tracks it per monitor, else the screen's (null: the screen's).
 int WindowDpi(HWND wnd);
+// A system metric (SM_*) for a DPI where the system gives metrics per DPI (Windows 10 1607 and later);
+// elsewhere the system's one metric, which is that of its one DPI.
+int SystemMetricForDpi(int index, int dpi);
 // The window rectangle for a client rectangle at a DPI.
 void AdjustWindowRectForDpi(RECT& r, DWORD style, DWORD exStyle, int dpi);
 

@@ -75,6 +75,13 @@ int WindowDpi(HWND wnd)
     return dpi > 0 ? dpi : 96;
 }
 
+int SystemMetricForDpi(int index, int dpi)
+{
+    using TGetMetric = int(WINAPI*)(int, UINT);
+    static const auto forDpi = SystemProc<TGetMetric>(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi");
+    return forDpi ? forDpi(index, static_cast<UINT>(dpi)) : GetSystemMetrics(index);
+}
+
 void AdjustWindowRectForDpi(RECT& r, DWORD style, DWORD exStyle, int dpi)
 {
     using TAdjust = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);

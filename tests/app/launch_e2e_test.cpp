@@ -1,4 +1,5 @@
 #include "../file_fixture.h"
+#include "backup/file_bck_utils.h"
 #include "backup/fingerprint_win.h"
 #include "backup/staged_file.h"
 #include "backup/temp_name.h"
@@ -175,8 +176,51 @@ protected:
         return ProbeRecord{lines[1], lines[2]};
     }
 
+    // Runs the build that records notices with the launch ended right after the program's start, as a
+    // logoff or a crash would end it; waits for the program.
+    std::optional<DWORD> RunQuilletEndedAfterStart(const std::wstring& launchLine, const std::wstring& record)
+    {
+        SetEnvironmentVariableW(L"QUILLET_END_AFTER_START", L"1");
+        const auto code = RunQuillet(launchLine, record, true);
+        SetEnvironmentVariableW(L"QUILLET_END_AFTER_START", nullptr);
+        EXPECT_TRUE(AwaitRecord(record)) << "the program was not started";
+        return code;
+    }
+
+    std::vector<std::wstring> Temporaries(const std::wstring& folder)
+    {
+        std::vector<std::wstring> names;
+        for (const auto& name : FileNames(folder))
+            if (IsTemporaryName(name))
+                names.push_back(name);
+        return names;
+    }
+
+    static std::string LastLine(const std::string& text)
+    {
+        const std::size_t end = text.size() >= 2 ? text.rfind("\r\n", text.size() - 3) : std::string::npos;
+        return end == std::string::npos ? text : text.substr(end + 2);
+    }
+
     std::wstring root_, apps_, data_, probe_;
 };
+
+std::string Utf8(const std::wstring& text)
+{
+    std::string out(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                                                 nullptr, 0, nullptr, nullptr)),
+                    '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(),
+                        static_cast<int>(out.size()), nullptr, nullptr);
+    return out;
+}
+
+std::uint64_t LastWriteOf(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+    return (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
 
 TEST_F(Launch, NumberedBackupThenTheProgramInItsStartupFolder)
 {
@@ -437,6 +481,91 @@ TEST_F(Launch, MissingTargetEndsQuietly)
     EXPECT_EQ(RunQuillet(L"/OC2 \"/BS" + data_ + L"\" /BD", record, true), std::optional<DWORD>(0));
     EXPECT_TRUE(Exists(root_ + L"\\Data Dir\\__history\\books.db.~2~"));
     EXPECT_FALSE(Exists(record));
+}
+
+TEST_F(Launch, ACaptureLeftByALaunchEndedAfterItsStartBecomesTheCopyItIsOnlyForItsDataFile)
+{
+    const std::wstring copies = root_ + L"\\copies", local = root_ + L"\\local";
+    const std::wstring other = root_ + L"\\Other Dir\\books.db";
+    for (const auto& folder : {copies, local, root_ + L"\\Other Dir"})
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    WriteAll(copies + L"\\books.db.~1~", "state 1");
+    WriteAll(copies + L"\\books.db.~2~", "state 2");
+    WriteAll(other, "other data");
+    const auto lineFor = [&](const std::wstring& dataFile) {
+        return L"/OC3 \"/BS" + dataFile + L"\" \"/BD" + copies + L"\" \"" + probe_ + L"\"";
+    };
+    const auto copy = [&](int n) { return copies + L"\\books.db.~" + std::to_wstring(n) + L"~"; };
+    SetEnvironmentVariableW(L"LOCALAPPDATA", local.c_str());
+
+    // The launch ends right after the start: the state the program started from is only in the capture.
+    const std::uint64_t capturedTime = LastWriteOf(data_);
+    EXPECT_EQ(RunQuilletEndedAfterStart(lineFor(data_), root_ + L"\\ended.rec"), std::optional<DWORD>(0));
+    const std::vector<std::wstring> left = Temporaries(copies);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(ReadAll(copies + L"\\" + left[0]), "ledger data");
+    WriteAll(data_, "state 4"); // what the program does
+
+    // A launch of another data file (of the same name) whose copies share the folder leaves it alone.
+    EXPECT_EQ(RunQuillet(lineFor(other), root_ + L"\\other.rec"), std::optional<DWORD>(0));
+    EXPECT_TRUE(AwaitRecord(root_ + L"\\other.rec"));
+    std::vector<std::wstring> expected{L"books.db.~1~", L"books.db.~2~", L"books.db.~3~", left[0]};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FileNames(copies), expected);
+    EXPECT_EQ(ReadAll(copy(3)), "other data");
+
+    // The next launch of its data file puts it in place as the copy it is, dated as the state it holds,
+    // before its own copy; each rotates, so that the count holds.
+    EXPECT_EQ(RunQuillet(lineFor(data_), root_ + L"\\next.rec"), std::optional<DWORD>(0));
+    EXPECT_TRUE(AwaitRecord(root_ + L"\\next.rec"));
+    EXPECT_EQ(FileNames(copies), (std::vector<std::wstring>{L"books.db.~3~", L"books.db.~4~", L"books.db.~5~"}));
+    EXPECT_EQ(ReadAll(copy(4)), "ledger data");
+    EXPECT_EQ(LastWriteOf(copy(4)), capturedTime);
+    EXPECT_EQ(ReadAll(copy(5)), "state 4");
+    const std::string line = LastLine(ReadAll(local + L"\\Quillet\\launches.log"));
+    EXPECT_EQ(line.find(" | ok | "), 19u) << line;
+    EXPECT_NE(line.find(" | copy " + Utf8(copy(5)) + ", recovered " + Utf8(copy(4)) + " | "), std::string::npos)
+        << line;
+
+    // Backup now of that data file does the same.
+    WriteAll(data_, "state 5");
+    EXPECT_EQ(RunQuilletEndedAfterStart(lineFor(data_), root_ + L"\\ended2.rec"), std::optional<DWORD>(0));
+    ASSERT_EQ(Temporaries(copies).size(), 1u);
+    WriteAll(data_, "state 6");
+    std::wstring copyPath;
+    EXPECT_TRUE(BackupFileEx(data_, copyPath, 3, copies, nullptr));
+    SetEnvironmentVariableW(L"LOCALAPPDATA", nullptr);
+    EXPECT_EQ(copyPath, copy(7));
+    EXPECT_EQ(FileNames(copies), (std::vector<std::wstring>{L"books.db.~5~", L"books.db.~6~", L"books.db.~7~"}));
+    EXPECT_EQ(ReadAll(copy(6)), "state 5");
+    EXPECT_EQ(ReadAll(copy(7)), "state 6");
+}
+
+TEST_F(Launch, ACaptureWhoseBytesAreNotTheOnesHashedIsRemovedAndTheJournalSaysSo)
+{
+    const std::wstring copies = root_ + L"\\copies", local = root_ + L"\\local";
+    for (const auto& folder : {copies, local})
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    WriteAll(copies + L"\\books.db.~1~", "state 1");
+    const std::wstring line = L"/OC3 \"/BS" + data_ + L"\" \"/BD" + copies + L"\" \"" + probe_ + L"\"";
+    SetEnvironmentVariableW(L"LOCALAPPDATA", local.c_str());
+
+    EXPECT_EQ(RunQuilletEndedAfterStart(line, root_ + L"\\ended.rec"), std::optional<DWORD>(0));
+    const std::vector<std::wstring> left = Temporaries(copies);
+    ASSERT_EQ(left.size(), 1u);
+    // A power cut before its data reached the disk: the length is there, the bytes read as zeros.
+    WriteAll(copies + L"\\" + left[0], std::string(11, '\0'));
+
+    EXPECT_EQ(RunQuillet(line, root_ + L"\\next.rec"), std::optional<DWORD>(0));
+    EXPECT_TRUE(AwaitRecord(root_ + L"\\next.rec"));
+    SetEnvironmentVariableW(L"LOCALAPPDATA", nullptr);
+    EXPECT_EQ(FileNames(copies), (std::vector<std::wstring>{L"books.db.~1~", L"books.db.~2~"}));
+    EXPECT_EQ(ReadAll(copies + L"\\books.db.~2~"), "ledger data");
+    const std::string journal = LastLine(ReadAll(local + L"\\Quillet\\launches.log"));
+    EXPECT_EQ(journal.find(" | ok | "), 19u) << journal;
+    EXPECT_NE(journal.find("\\books.db.~2~, capture removed, not whole: " + Utf8(copies + L"\\" + left[0]) + " | "),
+              std::string::npos)
+        << journal;
 }
 
 } // namespace

@@ -96,8 +96,8 @@ TEST_F(FingerprintStore, AnUnchangedDataFileWithAFingerprintIsDecidedWithoutRead
         SCOPED_TRACE(c.what);
         DeleteFileW(prints_.c_str());
         ASSERT_EQ(Backup(c.count), TBackupOutcome::Written);
-        // The copy was read once after it went in place, for its fingerprint.
-        EXPECT_EQ(reads_, std::vector<std::wstring>{Name(c.copy)});
+        // The copy's fingerprint came with the copy, hashed as it was written: nothing read it again.
+        EXPECT_EQ(reads_, std::vector<std::wstring>{});
         const std::vector<TFingerprint> kept = Kept();
         ASSERT_EQ(kept.size(), 1u);
         EXPECT_EQ(lstrcmpiW(kept[0].path.c_str(), c.copy.c_str()), 0) << kept[0].path;
@@ -191,7 +191,10 @@ TEST_F(FingerprintStore, ADataFileChangedWithItsTimeKeptGetsItsCopy)
         // With the fingerprint the data file's hash alone tells the difference.
         if (withPrints)
             EXPECT_EQ(reads_.front(), L"books.db");
-        EXPECT_EQ(reads_.size() >= 2 ? reads_[1] : L"", withPrints ? L"books.db.~2~" : L"books.db.~1~");
+        // Without it the bytes are compared; the new copy itself is never read.
+        const std::vector<std::wstring> read = withPrints ? std::vector<std::wstring>{L"books.db"}
+                                                          : std::vector<std::wstring>{L"books.db", L"books.db.~1~"};
+        EXPECT_EQ(reads_, read);
     }
 }
 

@@ -40,7 +40,7 @@ TEST_F(StagedFile, CopyFlushCommitReplacesTheTargetAndLeavesNothingElse)
     const std::wstring name = staged.TemporaryPath().substr(root_.size() + 1);
     EXPECT_EQ(staged.TemporaryPath(), root_ + L"\\" + name);
     EXPECT_EQ(TemporaryFileOwner(name),
-              (TTemporaryOwner{ThisHostTag(), static_cast<std::uint32_t>(GetCurrentProcessId())}));
+              (TTemporaryOwner{ThisHostTag(), static_cast<std::uint32_t>(GetCurrentProcessId()), ThisProcessStart()}));
 
     ASSERT_TRUE(staged.CopyFrom(source_));
     EXPECT_EQ(ReadAll(staged.TemporaryPath()), "new data");
@@ -271,6 +271,37 @@ TEST_F(StagedFile, TemporaryFilesAreOnlyEverCreatedNew)
         }
         EXPECT_EQ(writes, 1);
     }
+}
+
+TEST_F(StagedFile, ALeftoversLaunchIsToldByItsIdAndItsCreationTime)
+{
+    Sleeper running;
+    ASSERT_NE(running.pi.dwProcessId, 0u);
+    FILETIME created, exited, kernel, user;
+    ASSERT_TRUE(GetProcessTimes(running.pi.hProcess, &created, &exited, &kernel, &user));
+    const std::uint64_t runningStart =
+        (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+    const DWORD ownId = GetCurrentProcessId();
+    ASSERT_NE(ThisProcessStart(), 0u);
+
+    // Ids are given again after a restart, creation times never: a file of this very id written by a
+    // process created at another time is a leftover, as is one of a running process's id and another time.
+    const std::wstring ownEarlier = TemporaryFileName(ThisHostTag(), ownId, ThisProcessStart() - 10000000, 1);
+    const std::wstring runningEarlier = TemporaryFileName(ThisHostTag(), running.pi.dwProcessId, runningStart - 1, 2);
+    const std::wstring own = TemporaryFileName(ThisHostTag(), ownId, ThisProcessStart(), 3);
+    const std::wstring runningOwn = TemporaryFileName(ThisHostTag(), running.pi.dwProcessId, runningStart, 4);
+    const std::wstring ended = TemporaryFileName(ThisHostTag(), EndedProcessId(), runningStart, 5);
+    // A launch's capture of an ended process stays for a backup of its data file.
+    const std::wstring capture = CaptureFileName(TemporaryFileName(ThisHostTag(), ownId, ThisProcessStart() - 1, 6),
+                                                 TCaptureSeal{TDigest{1, 2}, 3});
+    for (const auto& n : {ownEarlier, runningEarlier, own, runningOwn, ended, capture})
+        WriteAll(root_ + L"\\" + n, "partial");
+
+    RemoveLeftovers(root_);
+
+    std::vector<std::wstring> expected{own, runningOwn, capture, L"source.db", L"target.db"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Folder(), expected);
 }
 
 } // namespace

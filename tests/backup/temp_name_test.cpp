@@ -26,8 +26,38 @@ TEST(TemporaryFileName, ShortAndCarryingTheOwner)
         EXPECT_EQ(name, c.name);
         EXPECT_LE(name.size(), 24u) << name;
         EXPECT_EQ(name.find(L'.'), std::wstring::npos) << name;
-        EXPECT_EQ(TemporaryFileOwner(name), (TTemporaryOwner{c.host, c.pid})) << name;
+        EXPECT_EQ(TemporaryFileOwner(name), (TTemporaryOwner{c.host, c.pid, std::nullopt})) << name;
     }
+}
+
+TEST(TemporaryFileName, CarryingTheOwnersCreationTimeAndACapturesSeal)
+{
+    const std::wstring name = TemporaryFileName(0x0a0b0c0d, 0x1234, 0x01db1234abcd5678u, 5);
+    EXPECT_EQ(name, L"~qt0a0b0c0d1234-1db1234abcd5678-5");
+    EXPECT_EQ(name.find(L'.'), std::wstring::npos);
+    EXPECT_LE(TemporaryFileName(0xFFFFFFFF, 0xFFFFFFFF, UINT64_MAX, 0xFFFF).size(), 41u);
+    EXPECT_EQ(TemporaryFileOwner(name), (TTemporaryOwner{0x0a0b0c0d, 0x1234, 0x01db1234abcd5678u}));
+    EXPECT_FALSE(CaptureSealOf(name));
+    // A name of 1.2.0 has no creation time.
+    EXPECT_EQ(TemporaryFileOwner(L"~qt0a0b0c0d1234-5"), (TTemporaryOwner{0x0a0b0c0d, 0x1234, std::nullopt}));
+
+    const TCaptureSeal seal{TDigest{0x1111222233334444u, 0xaaaabbbbccccddddu}, 0x0123456789abcdefu};
+    const std::wstring capture = CaptureFileName(name, seal);
+    EXPECT_EQ(capture, name + L"-aaaabbbbccccdddd11112222333344440123456789abcdef");
+    EXPECT_EQ(capture.find(L'.'), std::wstring::npos);
+    EXPECT_EQ(TemporaryFileOwner(capture), TemporaryFileOwner(name));
+    EXPECT_EQ(CaptureSealOf(capture), std::optional<TCaptureSeal>(seal));
+    // A seal cut short or too long is no seal, and the name no name of ours.
+    for (const std::wstring& cut : {capture.substr(0, capture.size() - 1), capture + L"0", capture + L"-1"}) {
+        EXPECT_FALSE(CaptureSealOf(cut)) << cut;
+        EXPECT_FALSE(TemporaryFileOwner(cut)) << cut;
+    }
+}
+
+TEST(DataFileKey, OnePathInAnyLetterCase)
+{
+    EXPECT_EQ(DataFileKey(L"C:\\Ledger\\books.db"), DataFileKey(L"c:\\LEDGER\\Books.DB"));
+    EXPECT_NE(DataFileKey(L"C:\\Ledger\\books.db"), DataFileKey(L"C:\\Other\\books.db"));
 }
 
 TEST(TemporaryFileOwner, OnlyOurOwnNames)

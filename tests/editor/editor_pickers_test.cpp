@@ -6,6 +6,7 @@
 #include "shortcuts/shell_linker.h"
 
 #include <shlobj.h>
+#include <shobjidl.h>
 
 #include <filesystem>
 
@@ -23,7 +24,8 @@ BOOL CALLBACK CollectText(HWND child, LPARAM texts)
 // What the test saw of an open folder picker.
 struct TPickerSeen {
     RECT rect{};
-    std::vector<std::wstring> texts;
+    std::vector<std::wstring> texts; // its caption and its controls' texts
+    TSeenDialog dialog;
 };
 
 // Wine's picker finds a folder by comparing each level of the path with the tree's items, file times
@@ -66,8 +68,8 @@ protected:
         return path;
     }
 
-    // Clicks a folder button; the picker is answered with OK (after selecting select, when given) or
-    // Cancel. The result is what was seen of the picker.
+    // Clicks a folder button; the picker is answered with OK (choosing select, when given, else the
+    // folder it opened in) or Cancel. The result is what was seen of the picker.
     TPickerSeen PickFolder(TCtl button, int command, const std::wstring& select = L"")
     {
         TPickerSeen seen;
@@ -76,13 +78,18 @@ protected:
         answer.button = command;
         answer.before = [&](HWND dlg) {
             GetWindowRect(dlg, &seen.rect);
+            seen.texts.push_back(WindowText(dlg));
             EnumChildWindows(dlg, CollectText, reinterpret_cast<LPARAM>(&seen.texts));
-            if (!select.empty())
-                SendMessageW(dlg, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(select.c_str()));
+            // The folder is typed into the name box, as a user may; Wine's picker does not take the
+            // folder it shows when nothing is typed.
+            if (command == IDOK)
+                SetWindowTextW(FileNameBox(dlg), (select.empty() ? script.Seen().back().folder : select).c_str());
         };
         script.Answer(answer);
         Click(button);
         EXPECT_EQ(script.Seen().size(), 1u);
+        if (!script.Seen().empty())
+            seen.dialog = script.Seen()[0];
         return seen;
     }
     // Clicks a file button; the dialog gets this name typed and confirmed, or is cancelled when the
@@ -338,6 +345,185 @@ TEST_F(PickerTest, AStartupFolderWrittenAsAReferenceStaysWhenItsFolderIsPicked)
         EXPECT_EQ(BrowseStartFolder, ExpandEnvStrings(c.field)); // opened expanded
         EXPECT_EQ(Field(TCtl::edRWorkDir), c.after);
     }
+}
+
+// Each of the four file dialogs is today's Common Item Dialog, owned by the editor, with its title,
+// its filter and its options: shortcuts returned as themselves only where they must be, and no
+// question before overwriting.
+TEST_F(PickerTest, TheFileDialogsAreTodaysDialogWithTheirOwnOptions)
+{
+    struct Case {
+        TFileDialog* dialog;
+        const wchar_t* title;
+        TDialogKind kind;
+        bool linksAsThemselves;
+        const wchar_t* firstFilter; // as the filter box shows it
+    };
+    const Case cases[] = {
+        {&Form().odLink, L"Open shortcut", TDialogKind::Open, true, L"Shortcut files (*.lnk)"},
+        {&Form().odApp, L"Select target to run", TDialogKind::Open, false, L"Executable files (*.exe, *.bat, *.com)"},
+        {&Form().odData, L"Select source to backup", TDialogKind::Open, false, L"All files (*.*)"},
+        {&Form().sdLink, L"Save shortcut", TDialogKind::Save, true, L"Shortcut files (*.lnk)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        c.dialog->SetFileName(App());
+        DialogScript script;
+        std::wstring filterShown;
+        HWND owner = nullptr, shown = nullptr;
+        TAnswer cancel;
+        cancel.before = [&](HWND dlg) {
+            shown = dlg;
+            owner = GetWindow(dlg, GW_OWNER);
+            // The filter box: the one combo box of the dialog's own that lists the filters.
+            for (HWND child = GetWindow(dlg, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+                if (GetDlgCtrlID(child) == 0x470) // cmb1
+                    filterShown = WindowText(child);
+        };
+        script.Answer(cancel);
+        EXPECT_FALSE(c.dialog->Execute(Form().Handle()));
+        ASSERT_EQ(script.Seen().size(), 1u);
+        const TSeenDialog& seen = script.Seen()[0];
+        EXPECT_EQ(seen.caption, c.title);
+        ASSERT_TRUE(seen.recorded);
+        EXPECT_TRUE(seen.record.itemDialog);
+        EXPECT_EQ(seen.record.kind, c.kind);
+        EXPECT_EQ(seen.record.owner, Form().Handle());
+        EXPECT_EQ(seen.record.window, shown);
+        EXPECT_EQ(owner, Form().Handle());
+        EXPECT_EQ((seen.record.options & FOS_NODEREFERENCELINKS) != 0, c.linksAsThemselves);
+        EXPECT_EQ(seen.record.options & FOS_OVERWRITEPROMPT, 0u);
+        EXPECT_EQ(seen.record.options & FOS_FILEMUSTEXIST, 0u);
+        EXPECT_NE(seen.record.options & FOS_FORCEFILESYSTEM, 0u);
+        EXPECT_EQ(seen.folder + L"\\", folder_.Path());
+        EXPECT_EQ(seen.fileName, L"app.exe");
+        EXPECT_EQ(filterShown, c.firstFilter);
+    }
+}
+
+// The close query sits in OnFileOk: the caller's check may keep the dialog open (the user then
+// chooses again) or put another name in place of the chosen one, and the double-click guard starts
+// only when the dialog really closes.
+TEST_F(PickerTest, TheCloseQueryCanKeepTheDialogOpenAndTheGuardStartsOnlyOnClosing)
+{
+    const std::wstring refused = Tool(), accepted = App(), replaced = folder_.Path(L"app.exe.lnk");
+    std::vector<std::wstring> checked;
+    std::vector<bool> guardWhenChecked;
+    HWND checkedIn = nullptr;
+    Form().odData.onCheckFile = [&](HWND dialog, std::wstring& fileName) {
+        checked.push_back(fileName);
+        guardWhenChecked.push_back(Form().GuardActive());
+        checkedIn = dialog;
+        if (fileName != refused) {
+            fileName = replaced;
+            return true;
+        }
+        // Still open: the user types another name and confirms again.
+        SetWindowTextW(FileNameBox(dialog), accepted.c_str());
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return false;
+    };
+    const TSeenDialog seen = PickFile(TCtl::sbBSrc, refused);
+    Form().odData.onCheckFile = nullptr;
+    EXPECT_EQ(checked, (std::vector<std::wstring>{refused, accepted}));
+    EXPECT_EQ(guardWhenChecked, (std::vector<bool>{false, false})) << "no guard while the dialog stays open";
+    EXPECT_EQ(checkedIn, seen.record.window);
+    EXPECT_EQ(Field(TCtl::edBSrc), replaced);
+    EXPECT_TRUE(Form().GuardActive()) << "the guard started when the dialog closed";
+    EXPECT_EQ(GetCapture(), Form().HiddenWindow());
+    EXPECT_TRUE(PumpUntil(&Form(), [&] { return !Form().GuardActive(); }));
+}
+
+// Where the Common Item Dialog cannot be created, the older dialogs serve, with the same close query.
+TEST_F(PickerTest, TheOlderDialogsServeWhereTodaysCannotBeCreated)
+{
+    SetItemDialogUnavailable(true);
+    struct Restore {
+        ~Restore() { SetItemDialogUnavailable(false); }
+    } restore;
+    std::wstring checked;
+    Form().odApp.onCheckFile = [&](HWND, std::wstring& fileName) {
+        checked = fileName;
+        fileName = Tool();
+        return true;
+    };
+    const TSeenDialog file = PickFile(TCtl::sbRTarget, App());
+    Form().odApp.onCheckFile = nullptr;
+    EXPECT_EQ(file.caption, L"Select target to run");
+    ASSERT_TRUE(file.recorded);
+    EXPECT_FALSE(file.record.itemDialog);
+    EXPECT_EQ(checked, App());
+    EXPECT_EQ(Field(TCtl::edRTarget), Tool()) << "the name the check put in place";
+    EXPECT_TRUE(Form().GuardActive()) << "the close query ran";
+    EXPECT_TRUE(PumpUntil(&Form(), [&] { return !Form().GuardActive(); }));
+
+    const std::wstring work = Folder(L"work");
+    Form().SetText(TCtl::edRWorkDir, work);
+    const TPickerSeen picker = PickFolder(TCtl::sbRWorkDir, IDCANCEL);
+    ASSERT_TRUE(picker.dialog.recorded);
+    EXPECT_FALSE(picker.dialog.record.itemDialog);
+    EXPECT_EQ(picker.dialog.record.owner, Form().Handle());
+    EXPECT_EQ(picker.dialog.folder, work);
+}
+
+// The folder pickers open in the field's folder or its nearest existing parent, owned by the editor.
+TEST_F(PickerTest, AFolderPickerOpensInTheFieldsFolderOrItsNearestExistingParent)
+{
+    const std::wstring work = Folder(L"work");
+    struct Case {
+        const wchar_t* what;
+        TCtl button, field;
+        std::wstring text, shown;
+    };
+    const Case cases[] = {
+        {L"an existing destination", TCtl::sbBDest, TCtl::edBDest, work, work},
+        {L"a missing destination", TCtl::sbBDest, TCtl::edBDest, work + L"\\gone\\deeper", work},
+        {L"a startup folder as a reference", TCtl::sbRWorkDir, TCtl::edRWorkDir, L"%QUILLET_PICK%\\work", work},
+        {L"a missing startup folder", TCtl::sbRWorkDir, TCtl::edRWorkDir, work + L"\\gone", work},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Form().SetText(c.field, c.text);
+        const TPickerSeen seen = PickFolder(c.button, IDCANCEL);
+        ASSERT_TRUE(seen.dialog.recorded);
+        EXPECT_TRUE(seen.dialog.record.itemDialog);
+        EXPECT_EQ(seen.dialog.record.kind, TDialogKind::Folder);
+        EXPECT_NE(seen.dialog.record.options & FOS_PICKFOLDERS, 0u);
+        EXPECT_EQ(seen.dialog.record.owner, Form().Handle());
+        EXPECT_EQ(seen.dialog.folder, c.shown);
+        EXPECT_EQ(Field(c.field), c.text);
+    }
+}
+
+// On a second monitor (a seam gives its work area: Wine has one monitor) the dialogs open there, not
+// on the primary one: the picker below its button as far as the monitor allows, a file dialog over
+// the editor.
+TEST_F(PickerTest, TheDialogsOpenOnTheEditorsMonitor)
+{
+    RECT editor{};
+    GetWindowRect(Form().Handle(), &editor);
+    const POINT origin = BottomLeft(TCtl::sbBDest);
+    // A monitor that starts right of the button's corner, below the editor's top.
+    const RECT monitor{origin.x + 50, editor.top + 10, origin.x + 50 + 1920, editor.top + 10 + 1040};
+    SetDialogWorkArea(monitor);
+    struct Restore {
+        ~Restore() { SetDialogWorkArea(std::nullopt); }
+    } restore;
+    const TPickerSeen picker = PickFolder(TCtl::sbBDest, IDCANCEL);
+    EXPECT_EQ(picker.rect.left, monitor.left);
+    EXPECT_EQ(picker.rect.top, origin.y);
+
+    DialogScript script;
+    RECT file{};
+    TAnswer cancel;
+    cancel.before = [&](HWND dlg) { GetWindowRect(dlg, &file); };
+    script.Answer(cancel);
+    Form().odData.Execute(Form().Handle());
+    ASSERT_EQ(script.Seen().size(), 1u);
+    EXPECT_GE(file.left, monitor.left);
+    EXPECT_GE(file.top, monitor.top);
+    EXPECT_LE(file.right, monitor.right);
+    EXPECT_LE(file.bottom, monitor.bottom);
 }
 
 } // namespace

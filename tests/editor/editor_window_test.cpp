@@ -3,6 +3,7 @@
 #include "form_fixture.h"
 
 #include "editor/editor_texts.h"
+#include "shortcuts/shell_linker.h"
 #include "widgets/access_key.h"
 #include "widgets/window_base.h"
 
@@ -128,6 +129,67 @@ TEST_F(WindowTest, ANewDpiScalesTheWindowAndEveryControl)
     LOGFONTW font{};
     GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Form().Ctl(TCtl::edBSrc), WM_GETFONT, 0, 0)), sizeof(font), &font);
     EXPECT_EQ(font.lfHeight, -MulDiv(8, 144, 72));
+}
+
+namespace {
+
+int IconWidth(HICON icon)
+{
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info))
+        return 0;
+    BITMAP bm{};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bm), &bm);
+    if (info.hbmColor)
+        DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return bm.bmWidth;
+}
+
+// The columns of a snapshot in which any pixel differs from the top-left one (the background).
+int DrawnWidth(const std::vector<COLORREF>& pixels, int width, int height)
+{
+    int first = width, last = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (pixels[static_cast<std::size_t>(y) * width + x] != pixels[0]) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return last < first ? 0 : last - first + 1;
+}
+
+} // namespace
+
+// On a monitor of another DPI the icons take that monitor's sizes, not the primary one's (Wine gives
+// every monitor the system's DPI and sends no WM_DPICHANGED: the test sends it).
+TEST_F(WindowTest, TheIconsTakeTheSizesOfTheWindowsDpi)
+{
+    TempFolder folder;
+    const std::wstring link = folder.Path(L"icon.lnk");
+    const std::wstring program = RunningProgramPath();
+    ASSERT_TRUE(CreateLink(link, program, L"", L"", L"", program, 0, 0, 0, nullptr));
+    Form().LoadLink(link);
+    ASSERT_NE(Form().ShownIcon(), nullptr);
+
+    struct Case {
+        int dpi;
+    };
+    for (const Case c : {Case{96}, Case{192}}) {
+        SCOPED_TRACE(c.dpi);
+        RECT suggested{10, 10, 900, 800};
+        SendMessageW(Form().Handle(), WM_DPICHANGED, MAKEWPARAM(c.dpi, c.dpi), reinterpret_cast<LPARAM>(&suggested));
+        // The system's icon sizes at 96 DPI, scaled.
+        const int big = 32 * c.dpi / 96, smallIcon = 16 * c.dpi / 96;
+        EXPECT_EQ(IconWidth(reinterpret_cast<HICON>(SendMessageW(Form().Handle(), WM_GETICON, ICON_BIG, 0))), big);
+        EXPECT_EQ(IconWidth(reinterpret_cast<HICON>(SendMessageW(Form().Handle(), WM_GETICON, ICON_SMALL, 0))), smallIcon);
+        // The shortcut's icon fills the size of the DPI in its image.
+        int w = 0, h = 0;
+        const std::vector<COLORREF> pixels = Snapshot(Form().Ctl(TCtl::imgSIcon), w, h);
+        ASSERT_EQ(w, 48 * c.dpi / 96);
+        EXPECT_GT(DrawnWidth(pixels, w, h), big * 3 / 4);
+        EXPECT_LE(DrawnWidth(pixels, w, h), big);
+    }
 }
 
 TEST_F(WindowTest, WithoutCompositionTheFontIsTahoma8AndOnlyTwoButtonsDrawSmoothText)

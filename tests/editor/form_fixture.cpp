@@ -13,7 +13,8 @@ namespace {
 
 thread_local DialogScript* tCurrentScript = nullptr;
 
-constexpr int kFileNameCombo = 0x047C; // cmb13, the file name box of the explorer-style dialog
+constexpr int kFileNameCombo = 0x047C; // cmb13, the file name box of the system's file dialogs
+constexpr int kFileNameEdit = 0x0480;  // edt1, the file name box of Wine's Common Item Dialog
 constexpr int kMessageText = 0xFFFF;   // the text of a message box
 
 std::wstring ClassName(HWND wnd)
@@ -32,15 +33,24 @@ std::wstring WindowText(HWND wnd)
     return text;
 }
 
+HWND FileNameBox(HWND dlg)
+{
+    if (const HWND combo = GetDlgItem(dlg, kFileNameCombo))
+        return combo;
+    return GetDlgItem(dlg, kFileNameEdit);
+}
+
 DialogScript::DialogScript()
 {
     tCurrentScript = this;
+    SetDialogObserver([this](const TDialogRecord& record) { records_.push_back(record); });
     hook_ = SetWindowsHookExW(WH_CBT, &DialogScript::Hook, nullptr, GetCurrentThreadId());
 }
 
 DialogScript::~DialogScript()
 {
     UnhookWindowsHookEx(hook_);
+    SetDialogObserver(nullptr);
     tCurrentScript = nullptr;
 }
 
@@ -83,14 +93,19 @@ void CALLBACK DialogScript::AnswerLater(HWND, UINT, UINT_PTR id, DWORD)
     if (!self || !self->pendingDialog_)
         return;
     const HWND dlg = std::exchange(self->pendingDialog_, nullptr);
-    // What a file dialog proposes, read once it has settled in its folder.
-    if (const HWND name = GetDlgItem(dlg, kFileNameCombo)) {
+    // What a file dialog proposes, read once it has settled in its folder; the folder as it said.
+    const HWND nameBox = FileNameBox(dlg);
+    if (nameBox) {
         TSeenDialog& seen = self->seen_.back();
-        seen.fileName = WindowText(name);
-        wchar_t folder[MAX_PATH] = {};
-        if (SendMessageW(dlg, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder)) > 0)
-            seen.folder = folder;
+        seen.fileName = WindowText(nameBox);
     }
+    for (const TDialogRecord& record : self->records_)
+        if (record.window == dlg) {
+            TSeenDialog& seen = self->seen_.back();
+            seen.recorded = true;
+            seen.record = record;
+            seen.folder = record.folder;
+        }
     // A message box's look, once it has set itself up.
     if (const HWND text = GetDlgItem(dlg, kMessageText)) {
         TSeenDialog& seen = self->seen_.back();
@@ -112,7 +127,7 @@ void CALLBACK DialogScript::AnswerLater(HWND, UINT, UINT_PTR id, DWORD)
     if (answer.captureTo)
         SetCapture(answer.captureTo);
     if (!answer.fileName.empty()) {
-        SetDlgItemTextW(dlg, kFileNameCombo, answer.fileName.c_str());
+        SetWindowTextW(nameBox, answer.fileName.c_str());
         PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     } else {
         PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(answer.button, BN_CLICKED), 0);

@@ -2,6 +2,7 @@
 // What the editor's window tests share: the form created in this process, a thread CBT hook that
 // answers the dialogs and message boxes the form opens, message pumping, and a temporary folder.
 #include "editor/frm_quillet.h"
+#include "shell/item_dialog.h"
 
 #include <windows.h>
 
@@ -26,13 +27,16 @@ struct TSeenDialog {
     HICON icon = nullptr;
     std::vector<int> buttons;
     int defaultButton = 0;
+    // A file dialog or folder picker as it described itself when it opened (recorded: it did).
+    bool recorded = false;
+    TDialogRecord record;
 };
 
-// Answers, in order, the dialogs (class #32770) that become active on this thread. An answer is
-// either a file name typed into a file dialog and confirmed, or a button pressed.
 // The program the tests' Target fields name; FormTest makes sure it is there.
 inline constexpr wchar_t kTestProgram[] = L"C:\\app.exe";
 
+// Answers, in order, the dialogs (class #32770) that become active on this thread. An answer is
+// either a file name typed into a file dialog (or folder picker) and confirmed, or a button pressed.
 struct TAnswer {
     std::wstring fileName;    // non-empty: type this and press Open/Save
     int button = IDCANCEL;    // otherwise: this button
@@ -58,9 +62,14 @@ private:
     std::deque<TAnswer> answers_;
     std::vector<TSeenDialog> seen_;
     std::set<HWND> answered_;
+    std::vector<TDialogRecord> records_; // what the file dialogs and pickers said of themselves
     TAnswer pending_;
     HWND pendingDialog_ = nullptr;
 };
+
+// The file name box of a file dialog or folder picker: the Common Item Dialog's and the older
+// dialog's (cmb13), or the one of Wine's Common Item Dialog (edt1); null for other dialogs.
+HWND FileNameBox(HWND dlg);
 
 // Dispatches what waits in the queue, keys through the form as the editor's loop does.
 void Pump(TfrmQuillet* form);

@@ -401,6 +401,15 @@ TEST(JournalTrim, PastTheLimitTheOldestHalfGoesInWholeLines)
     EXPECT_EQ(TrimmedJournal(std::string(30, 'x'), 20), std::optional<std::string>(""));
 }
 
+TEST(JournalTrim, ZeroBytesAreNeverKeptAsText)
+{
+    // Zero bytes where a power cut kept a line's length but not its data: a line of them goes, and
+    // zeros within a line never stay in it.
+    const std::string text = std::string(21, 'a') + "\r\n" + "bb\r\n" + std::string(6, '\0') + "\r\n" +
+                             std::string("c\0c\r\n", 5) + "dd\r\n" + std::string(3, '\0');
+    EXPECT_EQ(TrimmedJournal(text, 30), std::optional<std::string>("bb\r\ncc\r\ndd\r\n"));
+}
+
 TEST(Utf8Of, EncodesEveryPlane)
 {
     EXPECT_EQ(Utf8Of(L"a\x00E9\x20AC"), "a\xC3\xA9\xE2\x82\xAC");

@@ -1,4 +1,5 @@
 #include "../file_fixture.h"
+#include "launcher/launch_journal_win.h"
 #include "launcher/launch_win.h"
 #include "shell/shell_execute.h"
 
@@ -223,6 +224,33 @@ TEST(OfflineDestination, OneCallBeforeTheStartDecides)
     }
     SetEnvironmentVariableW(L"LOCALAPPDATA", nullptr);
     RemoveTree(root);
+}
+
+TEST(Journal, ALineCutShortByAPowerCutCostsThatLineAlone)
+{
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring path = std::wstring(temp) + UniqueName(L"journal") + L".log";
+    const std::string whole = "2026-12-17 16:20:30 | ok | data C:\\Ledger\\books.db | copy C:\\x.~1~\r\n";
+    const std::string next = "2026-12-17 16:20:31 | ok | data C:\\Ledger\\books.db | no copy: unchanged\r\n";
+    const struct {
+        const char* what;
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"empty", "", next},
+        {"whole lines", whole, whole + next},
+        {"a fragment", whole + "2026-12-17 16:20:30 | ok | data C:\\boo",
+         whole + "2026-12-17 16:20:30 | ok | data C:\\boo\r\n" + next},
+        {"zero bytes", whole + std::string(40, '\0'), whole + std::string(40, '\0') + "\r\n" + next},
+        {"a line without its line feed", whole + "2026\r", whole + "2026\r\r\n" + next},
+    };
+    for (const auto& c : cases) {
+        WriteAll(path, c.before);
+        EXPECT_TRUE(AppendToJournal(path, next, kJournalLimit)) << c.what;
+        EXPECT_EQ(ReadAll(path), c.after) << c.what;
+    }
+    DeleteFileW(path.c_str());
 }
 
 // The launching thread fails critical errors at once (no "There is no disk in the drive" box holds the

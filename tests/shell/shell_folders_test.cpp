@@ -1,6 +1,8 @@
 // Environment expansion, special folders and the folder picker, under Wine with a real display.
 #include "shell/shell_folders.h"
 
+#include "shell/item_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -101,6 +103,8 @@ TEST(SpecialFolders, FolderWithoutFileSystemPathGivesEmpty)
 // thread then reads where it lies and what it selected, and presses a button.
 struct PickerVisit {
     UINT command = IDCANCEL;
+    std::wstring typed; // today's picker: a folder typed into its name box before the command
+    HWND owner = nullptr;
     HWND dialog = nullptr;
     RECT rect{};
     std::wstring selected, selectedParent;
@@ -141,6 +145,14 @@ void CALLBACK InspectAndClose(HWND, UINT, UINT_PTR id, DWORD)
         return; // not shown yet: the next tick looks again
     KillTimer(nullptr, id);
     GetWindowRect(gVisit->dialog, &gVisit->rect);
+    gVisit->owner = GetWindow(gVisit->dialog, GW_OWNER);
+    if (!gVisit->typed.empty()) {
+        // The name box: the system's (cmb13) or Wine's (edt1).
+        HWND name = GetDlgItem(gVisit->dialog, 0x047C);
+        if (!name)
+            name = GetDlgItem(gVisit->dialog, 0x0480);
+        SetWindowTextW(name, gVisit->typed.c_str());
+    }
     HWND tree = nullptr;
     EnumChildWindows(gVisit->dialog, FindTree, reinterpret_cast<LPARAM>(&tree));
     if (tree) {
@@ -183,12 +195,13 @@ void CALLBACK Watchdog(HWND, UINT, UINT_PTR id, DWORD)
     EnumThreadWindows(GetCurrentThreadId(), CancelDialogs, 0);
 }
 
-bool OpenPicker(PickerVisit& visit, const std::wstring& start, std::wstring& folder, POINT origin)
+bool OpenPicker(PickerVisit& visit, const std::wstring& start, std::wstring& folder, POINT origin,
+                HWND owner = nullptr)
 {
     gVisit = &visit;
     gHook = SetWindowsHookExW(WH_CBT, CbtProc, nullptr, GetCurrentThreadId());
     const UINT_PTR watchdog = SetTimer(nullptr, 0, 30000, Watchdog);
-    const bool result = BrowseForFolder(nullptr, L"Choose a folder", start, folder, origin);
+    const bool result = BrowseForFolder(owner, L"Choose a folder", start, folder, origin);
     KillTimer(nullptr, watchdog);
     UnhookWindowsHookEx(gHook);
     gVisit = nullptr;
@@ -223,8 +236,13 @@ struct PickerCase {
     UINT command;
 };
 
-TEST(FolderPicker, OpensClampedWithTheStartFolderSelected)
+// The older picker, which serves where the Common Item Dialog cannot be created.
+TEST(FolderPicker, TheOlderPickerOpensClampedWithTheStartFolderSelected)
 {
+    SetItemDialogUnavailable(true);
+    struct Restore {
+        ~Restore() { SetItemDialogUnavailable(false); }
+    } restore;
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
     // A path a little short of MAX_PATH, in several levels (a Linux file name holds 255 bytes).
@@ -299,6 +317,104 @@ TEST(FolderPicker, OpensClampedWithTheStartFolderSelected)
             EXPECT_EQ(folder, untouched);
         }
     }
+}
+
+// Today's picker: the Common Item Dialog picking folders, at the origin on the owner's monitor, in the
+// start folder or its nearest existing parent; what it says of itself is recorded as it opens. (A path
+// near MAX_PATH is left to the older picker's test: Wine's name box cuts what is typed into it, and its
+// dialog does not open in such a folder.)
+TEST(FolderPicker, OpensInTheStartFolderOrItsNearestParentAtTheOrigin)
+{
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    struct Case {
+        const char* name;
+        POINT origin;
+        Where where;
+        std::wstring startLeaf; // inside the test folder; empty: the start folder is empty
+        std::wstring shownLeaf; // the folder it opens in, inside the test folder
+        bool chosen;            // the start folder typed and confirmed; else cancelled
+    };
+    const Case cases[] = {
+        {"chosen at the origin", {100, 80}, Where::AtOrigin, L"Φάκελος Ордер 文件夹", L"Φάκελος Ордер 文件夹", true},
+        {"near the bottom-right", {screenWidth - 10, screenHeight - 10}, Where::OnFarEdges, L"Αρχή", L"Αρχή", false},
+        {"negative origin", {-300, -200}, Where::OnNearEdges, L"start", L"start", true},
+        {"a missing start folder opens in its parent", {60, 40}, Where::AtOrigin, L"there\\missing", L"there",
+         false},
+        {"two missing levels", {60, 40}, Where::AtOrigin, L"there\\missing\\deeper", L"there", false},
+    };
+    const HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP | WS_VISIBLE, 10, 10, 200, 100, nullptr,
+                                       nullptr, nullptr, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder base;
+        const std::wstring start = base.Path() + L"\\" + c.startLeaf;
+        const std::wstring shown = base.Path() + L"\\" + c.shownLeaf;
+        ASSERT_TRUE(fs::create_directories(fs::path(shown)));
+        std::vector<TDialogRecord> records;
+        SetDialogObserver([&](const TDialogRecord& r) { records.push_back(r); });
+        const std::wstring untouched = L"untouched";
+        std::wstring folder = untouched;
+        PickerVisit visit;
+        visit.command = c.chosen ? IDOK : IDCANCEL;
+        visit.typed = c.chosen ? start : L"";
+
+        const bool chosen = OpenPicker(visit, start, folder, c.origin, owner);
+        SetDialogObserver(nullptr);
+
+        ASSERT_NE(visit.dialog, nullptr) << "the picker never activated";
+        EXPECT_FALSE(visit.watchdogFired);
+        EXPECT_EQ(BrowseStartFolder, start);
+        ASSERT_EQ(records.size(), 1u);
+        const TDialogRecord& r = records[0];
+        EXPECT_EQ(r.kind, TDialogKind::Folder);
+        EXPECT_TRUE(r.itemDialog);
+        EXPECT_EQ(r.window, visit.dialog);
+        EXPECT_EQ(r.owner, owner);
+        EXPECT_EQ(visit.owner, owner);
+        EXPECT_TRUE(r.options & FOS_PICKFOLDERS);
+        EXPECT_TRUE(r.options & FOS_FORCEFILESYSTEM);
+        EXPECT_EQ(r.folder, shown);
+        switch (c.where) {
+        case Where::AtOrigin:
+            EXPECT_EQ(visit.rect.left, c.origin.x);
+            EXPECT_EQ(visit.rect.top, c.origin.y);
+            break;
+        case Where::OnFarEdges:
+            EXPECT_EQ(visit.rect.right, screenWidth);
+            EXPECT_EQ(visit.rect.bottom, screenHeight);
+            break;
+        case Where::OnNearEdges:
+            EXPECT_EQ(visit.rect.left, 0);
+            EXPECT_EQ(visit.rect.top, 0);
+            break;
+        }
+        if (c.chosen) {
+            EXPECT_TRUE(chosen);
+            EXPECT_EQ(folder, start);
+        } else {
+            EXPECT_FALSE(chosen);
+            EXPECT_EQ(folder, untouched);
+        }
+    }
+    DestroyWindow(owner);
+}
+
+// On a second monitor the picker stays there: the work area it is kept on is the owner's monitor's
+// (a seam stands in for the monitor, as Wine has one only).
+TEST(FolderPicker, StaysOnTheOwnersMonitor)
+{
+    const RECT second{1280, 0, 3200, 1040};
+    SetDialogWorkArea(second);
+    TempFolder base;
+    PickerVisit visit;
+    std::wstring folder;
+    OpenPicker(visit, base.Path(), folder, {1200, 1000});
+    SetDialogWorkArea(std::nullopt);
+    ASSERT_NE(visit.dialog, nullptr) << "the picker never activated";
+    EXPECT_EQ(visit.rect.left, second.left);
+    EXPECT_EQ(visit.rect.bottom, second.bottom);
+    EXPECT_LE(visit.rect.right, second.right);
 }
 
 } // namespace
