@@ -73,6 +73,10 @@ public:
     // copy names count. Touches no file. The copies are found by the data file's name alone, so those
     // of a data file that is gone are listed too.
     std::vector<TStoredCopy> List() const;
+    // Every copy of the data file, whatever the mode: the numbered copies of its history folder and the
+    // simple copy, newest first (the simple copy placed by its last-write time among the numbered ones,
+    // which stay in number order). What a restore may choose from.
+    std::vector<TStoredCopy> ListEvery() const;
 
     // Copies the data file whole under a temporary name in the receiving folder, unless the newest
     // copy holds the same bytes already (same size and last-write time, then compared byte for byte),

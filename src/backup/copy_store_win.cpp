@@ -300,6 +300,25 @@ std::vector<TStoredCopy> TCopyStore::List() const
     return list;
 }
 
+std::vector<TStoredCopy> TCopyStore::ListEvery() const
+{
+    std::vector<TStoredCopy> list;
+    if (ExtractFileName(dataFile_).empty())
+        return list;
+    const std::wstring history = HistoryFolder(dataFile_, dest_);
+    for (const TCopyEntry& copy : CopiesIn(history, dataFile_))
+        list.push_back({history + copy.name, copy.number, copy.size, FileTimeOf(copy.lastWrite)});
+    const std::wstring simple = SimpleCopyPath(dataFile_, dest_);
+    if (const auto facts = FileFacts(simple)) {
+        const TStoredCopy copy{simple, 0, facts->size, FileTimeOf(facts->lastWrite)};
+        auto at = list.begin();
+        while (at != list.end() && Ticks(at->lastWrite) > facts->lastWrite)
+            ++at;
+        list.insert(at, copy);
+    }
+    return list;
+}
+
 bool TCopyStore::Capture(LPPROGRESS_ROUTINE progress, void* progressData)
 {
     staged_.reset();

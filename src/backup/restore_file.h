@@ -7,7 +7,10 @@
 // yes; a file too big for the bin meets the shell's own warning. Otherwise nothing changes.
 #include <windows.h>
 
+#include <shobjidl.h>
+
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace quillet {
@@ -36,12 +39,32 @@ class TRecycleBin {
 public:
     virtual ~TRecycleBin() = default;
     virtual TBinOutcome Recycle(const std::wstring& path) = 0;
+    // Whether a bin would be offered the file at all (asked before anything is done, so that the
+    // question before a restore can say where the data file goes).
+    virtual bool Keeps(const std::wstring&) const { return true; }
 };
 
-// The shell's bin. It never lets the shell delete a file for good unasked: a drive without a bin
-// or a network share gives NotTaken without any deletion, and a file the bin would refuse (too big)
-// meets the shell's own warning.
+// The shell's bin. It never lets the shell delete a file for good unasked: a drive without a bin, a
+// network share, or a path the shell cannot take (a "\\?\" path past MAX_PATH) gives NotTaken without
+// any deletion, and a file the bin would refuse (too big) meets the shell's own warning, owned by the
+// given window. The file goes through IFileOperation, whose progress sink says whether the bin took
+// it; where that interface cannot do the work, through SHFileOperation.
+std::unique_ptr<TRecycleBin> ShellRecycleBin(HWND owner);
 TRecycleBin& SystemRecycleBin();
+
+// What the file operation's progress sink heard of the one deletion (PostDeleteItem): whether it
+// came, the deletion's result, and whether it named the item the bin made (psiNewlyCreated).
+struct TDeleteReport {
+    bool reported = false;
+    HRESULT result = S_OK;
+    bool newlyCreated = false;
+};
+// The progress sink that fills the report; a new object with one reference.
+IFileOperationProgressSink* NewDeleteSink(TDeleteReport& report);
+// What became of the file by the sink's report, whether the operation was aborted (the shell's warning
+// answered No) and whether the file is still there. A file that is gone counts as in the bin only when
+// the sink named the bin's item. Refused sets the last error.
+TBinOutcome OutcomeOfDelete(const TDeleteReport& report, bool aborted, bool stillThere);
 
 // Asked before the data file is replaced for good; its argument is the data file. Yes: true.
 using TReplaceForGoodQuestion = std::function<bool(const std::wstring& dataFile)>;

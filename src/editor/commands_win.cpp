@@ -13,6 +13,8 @@
 #include "shell/com_ptr.h"
 #include "shell/file_exists.h"
 #include "shell/file_presence.h"
+#include "shell/long_path_win.h"
+#include "shell/shell_folders.h"
 #include "shell/locale_text.h"
 #include "shell/path_parts.h"
 #include "shell/shell_execute.h"
@@ -96,7 +98,8 @@ std::vector<TRestoreItem> RestoreListCommand(const TEditorFields& fields, TComma
     std::vector<TRestoreItem> items;
     const int count = BackupCountOf(fields);
     const TCopyStore store(fields.source, fields.dest, count);
-    const std::vector<TStoredCopy> copies = store.List();
+    // Every copy there is, whatever the mode now: copies of the other mode are no less restorable.
+    const std::vector<TStoredCopy> copies = store.ListEvery();
     std::vector<TListedMinute> minutes;
     for (const TStoredCopy& copy : copies)
         minutes.push_back(ListedMinute(copy.lastWrite));
@@ -106,21 +109,57 @@ std::vector<TRestoreItem> RestoreListCommand(const TEditorFields& fields, TComma
         const TStoredCopy& copy = copies[i];
         items.push_back(
             {copy.path, RestoreItemText(ExtractFileName(copy.path), LocalDateTimeText(copy.lastWrite, seconds[i]),
-                                        ByteSizeText(copy.size))});
+                                        ByteSizeText(copy.size), copy.number == 0)});
     }
     if (!items.empty())
         return items;
-    // No copies, or no answer from where they are: only the first is "nothing to restore".
+    // No copies, or no answer from where they are: only the second is told here.
     const std::wstring folder = ReceivingFolder(store.DataFile(), count, store.Dest());
     const TPresenceResult look = ProbePath(folder);
     if (look.presence == TPresence::Unreachable)
         user.Tell(CopiesOutOfReachBox(folder, SysErrorMessage(look.error)));
-    else
-        user.Tell(NothingToRestoreBox());
     return items;
 }
 
+namespace {
+
+// The date, time and size the restore question names of a file; nothing when it is no file.
+std::optional<std::pair<std::wstring, std::wstring>> FileWhenAndSize(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(FileCallPath(path).c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::nullopt;
+    const std::uint64_t size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return std::make_pair(LocalDateTimeText(data.ftLastWriteTime, true), ByteSizeText(size));
+}
+
+} // namespace
+
+TRestoreFacts RestoreFactsOf(const std::wstring& storedCopy, const std::wstring& dataFile, const TRecycleBin& bin)
+{
+    TRestoreFacts facts;
+    if (const auto copy = FileWhenAndSize(storedCopy)) {
+        facts.copyTime = copy->first;
+        facts.copySize = copy->second;
+    }
+    if (const auto data = FileWhenAndSize(dataFile)) {
+        facts.dataExists = true;
+        facts.dataTime = data->first;
+        facts.dataSize = data->second;
+        facts.dataToBin = bin.Keeps(FullPathName(dataFile));
+    }
+    return facts;
+}
+
 void RestoreCopyCommand(const TEditorFields& fields, const std::wstring& storedCopy, TCommandUser& user)
+{
+    const std::unique_ptr<TRecycleBin> bin = ShellRecycleBin(user.Owner());
+    RestoreCopyCommand(fields, storedCopy, user, *bin);
+}
+
+void RestoreCopyCommand(const TEditorFields& fields, const std::wstring& storedCopy, TCommandUser& user,
+                        TRecycleBin& bin)
 {
     const std::wstring& dataFile = fields.source;
     if (dataFile.empty()) {
@@ -132,7 +171,7 @@ void RestoreCopyCommand(const TEditorFields& fields, const std::wstring& storedC
         user.Tell(StoredCopyMissingBox(storedCopy));
         return;
     }
-    if (!user.Ask(RestoreQuestionBox(storedCopy, dataFile)))
+    if (!user.Ask(RestoreQuestionBox(storedCopy, dataFile, RestoreFactsOf(storedCopy, dataFile, bin))))
         return;
 
     TRestoreResult result;
@@ -145,7 +184,7 @@ void RestoreCopyCommand(const TEditorFields& fields, const std::wstring& storedC
             progress->Close();
             return user.Ask(RestoreReplaceForGoodBox(storedCopy, dataFile));
         };
-        result = RestoreStoredCopy(storedCopy, dataFile, replaceForGood, &TCopySteps::Routine, progress.get());
+        result = RestoreStoredCopy(storedCopy, dataFile, replaceForGood, &TCopySteps::Routine, progress.get(), bin);
         error = GetLastError();
     }
     const std::wstring reason = SysErrorMessage(error);
@@ -193,18 +232,21 @@ void RunCommand(const TEditorFields& fields, TCommandUser& user)
         user.Tell(RunCannotExecuteBox(program, params, SysErrorMessage(look.error)));
         return;
     }
-    // The file found above, also once the startup folder below has become the current one.
+    // The file found above, whatever folder the program starts in.
     const std::wstring found = AbsolutePath(program);
     std::wstring folder = fields.startupFolder;
     if (folder.empty())
         folder = DefaultStartupFolder(program);
-    // The started program inherits the current folder; the change stays, as for the launcher.
-    // A bare drive ("C:", a program in a drive's root) is its root folder.
+    // The startup folder goes to the shell as the program's own: the editor's current folder stays as
+    // it was, so the editor holds no folder the user may want to delete, rename or eject. A bare drive
+    // ("C:", a program in a drive's root) is its root folder; a folder that is not there is not passed.
     folder = FolderToMakeCurrent(folder);
     if (!folder.empty() && IsFolder(folder))
-        SetCurrentDirectoryW(folder.c_str());
+        folder = AbsolutePath(folder);
+    else
+        folder.clear();
     const ComScope com; // some shell handlers need COM on the calling thread
-    if (!ShellExecuteFile(found, params, L"", kShowCommand)) {
+    if (!ShellExecuteFileIn(found, params, L"", kShowCommand, folder)) {
         const DWORD error = GetLastError();
         user.Tell(RunFailedBox(program, params, SysErrorMessage(error)));
     }
@@ -239,12 +281,46 @@ bool SaveMayGoAhead(const TEditorFields& fields, TCommandUser& user)
     const std::wstring dataFile = DataFileAtLaunch(fields);
     switch (ProbePath(dataFile).presence) {
     case TPresence::Missing:
-        return user.Ask(SaveMissingSourceBox(dataFile));
+        if (!user.Ask(SaveMissingSourceBox(dataFile)))
+            return false;
+        break;
     case TPresence::Folder:
-        return user.Ask(SaveSourceIsFolderBox(dataFile));
+        if (!user.Ask(SaveSourceIsFolderBox(dataFile)))
+            return false;
+        break;
+    default:
+        break;
+    }
+    // So is a program whose path says where it is and finds nothing there: every start would fail. A
+    // bare name is left to the shell, which finds it on its own (the search path, App Paths).
+    const std::wstring program = ProgramPathAtLaunch(fields);
+    if (program.empty())
+        return true;
+    switch (ProbePath(program).presence) {
+    case TPresence::Missing:
+        return user.Ask(SaveMissingProgramBox(program));
+    case TPresence::Folder:
+        return user.Ask(SaveProgramIsFolderBox(program));
     default:
         return true;
     }
+}
+
+std::wstring ProgramPathAtLaunch(const TEditorFields& fields)
+{
+    // The launch hands the program to the shell with environment references expanded.
+    const std::wstring program = ExpandEnvStrings(CmdParamStr(fields.target, 0));
+    const bool hasFolder = program.find_first_of(L"\\/:") != std::wstring::npos;
+    if (!hasFolder)
+        return {};
+    const bool relative = program[0] != L'\\' && program[0] != L'/' && !(program.size() >= 2 && program[1] == L':');
+    if (!relative)
+        return program;
+    std::wstring folder = fields.startupFolder;
+    if (folder.empty())
+        return program; // the program's own folder, which is where it is looked for
+    folder = FolderToMakeCurrent(folder);
+    return folder.empty() ? program : WithFinalBackslash(folder) + program;
 }
 
 std::optional<std::wstring> SaveCommand(const TEditorFields& fields, const std::wstring& programPath,

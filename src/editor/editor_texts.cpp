@@ -128,9 +128,17 @@ TBoxText StoredCopyMissingBox(const std::wstring& copy)
     return {Lines({L"File not found!", L"", copy}), TBoxKind::Warning};
 }
 
-TBoxText RestoreQuestionBox(const std::wstring& copy, const std::wstring& dataFile)
+TBoxText RestoreQuestionBox(const std::wstring& copy, const std::wstring& dataFile, const TRestoreFacts& facts)
 {
-    return {Lines({L"Do you really want to restore selected file?", L"", copy, L"-> " + dataFile}), TBoxKind::Question};
+    const std::wstring copyLine = L"Stored copy: " + facts.copyTime + L", " + facts.copySize;
+    std::wstring dataLine = L"Data file: ";
+    if (!facts.dataExists)
+        dataLine += L"does not exist now";
+    else
+        dataLine += facts.dataTime + L", " + facts.dataSize +
+                    (facts.dataToBin ? L", goes to the Recycle Bin" : L", is replaced for good (no Recycle Bin here)");
+    return {Lines({L"Do you really want to restore selected file?", L"", copy, L"-> " + dataFile, copyLine, dataLine}),
+            TBoxKind::Question};
 }
 
 namespace {
@@ -184,9 +192,22 @@ TBoxText RestoreReplaceForGoodBox(const std::wstring& copy, const std::wstring& 
             TBoxKind::RiskyQuestion};
 }
 
-std::wstring RestoreItemText(const std::wstring& copyName, const std::wstring& dateTime, const std::wstring& size)
+std::wstring RestoreItemText(const std::wstring& copyName, const std::wstring& dateTime, const std::wstring& size,
+                             bool simpleCopy)
 {
-    return copyName + L"\t" + dateTime + L"   " + size;
+    return copyName + (simpleCopy ? L"  (simple copy)" : L"") + L"\t" + dateTime + L"   " + size;
+}
+
+TBoxText JournalMissingBox(const std::wstring& journal)
+{
+    return {Lines({L"The launch journal has not been written yet.", L"", journal, L"",
+                   L"Quillet writes a line to it at each start of a saved shortcut."}),
+            TBoxKind::Information};
+}
+
+TBoxText JournalFailedBox(const std::wstring& journal, const std::wstring& reason)
+{
+    return {WithReason(Lines({L"The launch journal could not be opened.", L"", journal}), reason), TBoxKind::Warning};
 }
 
 TBoxText RestoreCancelledBox(const std::wstring& copy, const std::wstring& dataFile)
@@ -220,6 +241,20 @@ TBoxText SaveMissingSourceBox(const std::wstring& source)
 {
     return {Lines({L"The data file does not exist.", L"", source, L"",
                    L"No copy will be made until it exists. Save the shortcut anyway?"}),
+            TBoxKind::RiskyQuestion};
+}
+
+TBoxText SaveMissingProgramBox(const std::wstring& program)
+{
+    return {Lines({L"The program to run does not exist.", L"", program, L"",
+                   L"Every start of the shortcut will fail until it exists. Save the shortcut anyway?"}),
+            TBoxKind::RiskyQuestion};
+}
+
+TBoxText SaveProgramIsFolderBox(const std::wstring& program)
+{
+    return {Lines({L"The program to run is a folder, not a file.", L"", program, L"",
+                   L"Every start of the shortcut will fail. Save the shortcut anyway?"}),
             TBoxKind::RiskyQuestion};
 }
 
@@ -261,6 +296,20 @@ namespace quillet {
 TBoxText ReplaceShortcutBox(const std::wstring& file)
 {
     return {Lines({file + L" already exists.", L"Do you want to replace it?"}), TBoxKind::RiskyQuestion};
+}
+
+} // namespace quillet
+
+namespace quillet {
+
+TBoxText OpenFailedBox(const std::wstring& file, const std::wstring& reason)
+{
+    return {WithReason(Lines({L"The shortcut could not be opened.", L"", file}), reason), TBoxKind::Warning};
+}
+
+TBoxText RecentGoneBox(const std::wstring& file)
+{
+    return {Lines({file + L" is no longer there.", L"Remove it from the list?"}), TBoxKind::Question};
 }
 
 } // namespace quillet

@@ -73,7 +73,15 @@ TBoxText NothingToRestoreBox();
 TBoxText CopiesOutOfReachBox(const std::wstring& folder, const std::wstring& reason);
 TBoxText RestoreWithoutSourceBox();
 TBoxText StoredCopyMissingBox(const std::wstring& copy);
-TBoxText RestoreQuestionBox(const std::wstring& copy, const std::wstring& dataFile);
+// What the question before a restore says of the two files: the copy's date, time and size, the data
+// file's (or that it does not exist now), and whether the Recycle Bin will keep the data file.
+struct TRestoreFacts {
+    std::wstring copyTime, copySize;
+    bool dataExists = false;
+    std::wstring dataTime, dataSize;
+    bool dataToBin = true;
+};
+TBoxText RestoreQuestionBox(const std::wstring& copy, const std::wstring& dataFile, const TRestoreFacts& facts);
 // Where the data file that a restore replaced is now.
 enum class TPreviousFile { None, InBin, DeletedForGood };
 TBoxText RestoreSucceededBox(const std::wstring& copy, const std::wstring& dataFile,
@@ -86,9 +94,18 @@ TBoxText RestoreFailedBox(const std::wstring& copy, const std::wstring& dataFile
 // Asked when the Recycle Bin cannot keep the data file that a restore would replace.
 TBoxText RestoreReplaceForGoodBox(const std::wstring& copy, const std::wstring& dataFile);
 
-// An item of the Restore list: the copy's name, then a tab, its last-write date and time and its
-// size (a menu shows the text after the tab right-aligned).
-std::wstring RestoreItemText(const std::wstring& copyName, const std::wstring& dateTime, const std::wstring& size);
+// An item of the Restore list: the copy's name (marked when it is the simple copy), then a tab, its
+// last-write date and time and its size (a menu shows the text after the tab right-aligned).
+std::wstring RestoreItemText(const std::wstring& copyName, const std::wstring& dateTime, const std::wstring& size,
+                             bool simpleCopy = false);
+// The Restore menu's item when there is no copy (shown greyed), and its command that opens the launch
+// journal, which follows the copies after a separator.
+inline constexpr wchar_t kMenuNothingToRestore[] = L"Nothing to restore";
+inline constexpr wchar_t kMenuLaunchJournal[] = L"Open launch &journal";
+// The journal has not been written yet (no launch since it was set up, or it was deleted).
+TBoxText JournalMissingBox(const std::wstring& journal);
+// The journal could not be opened, with the system's reason.
+TBoxText JournalFailedBox(const std::wstring& journal, const std::wstring& reason);
 TBoxText RestoreCancelledBox(const std::wstring& copy, const std::wstring& dataFile);
 // Run: the short box when nothing was started (with why, when the program names something: reason
 // empty for an empty program), the long one with the shell's reason.
@@ -101,6 +118,9 @@ TBoxText RunFailedBox(const std::wstring& program, const std::wstring& params, c
 // path the launch will look at), and the box when the shortcut could not be written (its file, the
 // system's reason).
 TBoxText SaveMissingSourceBox(const std::wstring& source);
+// The program of the Target field is named by a path that is not there, or is a folder.
+TBoxText SaveMissingProgramBox(const std::wstring& program);
+TBoxText SaveProgramIsFolderBox(const std::wstring& program);
 TBoxText SaveSourceIsFolderBox(const std::wstring& source);
 TBoxText SaveFailedBox(const std::wstring& shortcutFile, const std::wstring& reason);
 // The reason for a failure the system has no text for: its code, as "Error 0x80004005".
@@ -122,5 +142,17 @@ namespace quillet {
 // Asked when the file a save will write exists already, in the words of the system's own replace
 // question (warning, Yes and No, No default).
 TBoxText ReplaceShortcutBox(const std::wstring& file);
+
+} // namespace quillet
+
+// ---- Open ----
+namespace quillet {
+
+// A shortcut the person asked to open could not be read: its file and the reason (the system's, or
+// kNotAShortcut).
+TBoxText OpenFailedBox(const std::wstring& file, const std::wstring& reason);
+inline constexpr wchar_t kNotAShortcut[] = L"It is not a shortcut";
+// A recent entry whose file is gone (Yes: it leaves the list).
+TBoxText RecentGoneBox(const std::wstring& file);
 
 } // namespace quillet

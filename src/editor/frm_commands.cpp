@@ -5,6 +5,8 @@
 
 #include "editor/commands.h"
 #include "editor/editor_texts.h"
+#include "launcher/launch_journal_win.h"
+#include "shell/file_exists.h"
 #include "shell/com_ptr.h"
 #include "shell/shell_execute.h"
 #include "widgets/copy_progress.h"
@@ -55,6 +57,7 @@ private:
 
 void TWindowUser::Tell(const TBoxText& box)
 {
+    told = true;
     form_.ShowBox(box);
 }
 
@@ -117,8 +120,8 @@ void TfrmQuillet::acRestoreExecute()
     SettleCount();
     TWindowUser user(*this);
     std::vector<TRestoreItem> list = RestoreListCommand(Fields(), user);
-    if (list.empty())
-        return;
+    if (user.told)
+        return; // the copies' folder does not answer: the box said so
     const std::size_t most = kCommandRestoreLast - kCommandRestoreFirst + 1;
     if (list.size() > most)
         list.resize(most);
@@ -127,6 +130,11 @@ void TfrmQuillet::acRestoreExecute()
                     MenuText(list[i].caption).c_str());
         restoreItems_.push_back(list[i].path);
     }
+    // No copy: the menu says so, and still offers the journal, which tells what the launches did.
+    if (list.empty())
+        AppendMenuW(menu, MF_STRING | MF_GRAYED, 0, kMenuNothingToRestore);
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, kCommandLaunchJournal, kMenuLaunchJournal);
     // The menu opens at the button's lower-left corner while the button looks pressed; the chosen
     // item's command arrives after it has closed.
     Glow(TCtl::agbRestore)->DropDown();
@@ -153,7 +161,80 @@ void TfrmQuillet::acSEditExecute()
     // The sheet runs on its own; what its OK writes shows at the next activation after it, however
     // often the editor is activated while the sheet is open. Its failure is not reported.
     const ComScope com;
-    ShellExecuteFile(FLinkFile, L"", L"properties", SW_SHOW);
+    ShowFileProperties(FLinkFile, Handle());
+}
+
+std::wstring TfrmQuillet::JournalFile() const
+{
+    return journalFile_ ? *journalFile_ : JournalPath();
+}
+
+void TfrmQuillet::miLaunchJournalClick()
+{
+    const std::wstring journal = JournalFile();
+    if (journal.empty() || !IsFile(journal)) {
+        ShowBox(JournalMissingBox(journal));
+        return;
+    }
+    const ComScope com; // some shell handlers need COM on the calling thread
+    const bool opened = textOpener_ ? textOpener_(journal) : OpenTextFile(journal);
+    if (!opened) {
+        const DWORD error = GetLastError();
+        ShowBox(JournalFailedBox(journal, SysErrorMessage(error)));
+    }
+}
+
+namespace {
+
+struct TShellWindowLook {
+    DWORD process;
+    DWORD thread;
+    bool found;
+};
+
+BOOL CALLBACK LookForShellWindow(HWND wnd, LPARAM param)
+{
+    auto& look = *reinterpret_cast<TShellWindowLook*>(param);
+    DWORD process = 0;
+    const DWORD thread = GetWindowThreadProcessId(wnd, &process);
+    if (process != look.process || thread == look.thread || !IsWindowVisible(wnd))
+        return TRUE;
+    look.found = true;
+    return FALSE;
+}
+
+} // namespace
+
+bool TfrmQuillet::ShellWindowOpen() const
+{
+    // The editor makes every window of its own on this thread (its boxes and dialogs too); a visible
+    // top-level window of the process on another thread is the shell's: a property sheet.
+    TShellWindowLook look{GetCurrentProcessId(), GetCurrentThreadId(), false};
+    EnumWindows(&LookForShellWindow, reinterpret_cast<LPARAM>(&look));
+    return look.found;
+}
+
+void TfrmQuillet::WaitForShellWindows()
+{
+    if (!ShellWindowOpen())
+        return;
+    // The sheet lives on a thread of this process: it would go with the process, and its edits with
+    // it. The editor leaves the screen and the process stays until the sheet is closed.
+    ShowWindow(Handle(), SW_HIDE);
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                return;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (!ShellWindowOpen())
+            return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, kShellWindowPollMs, QS_ALLINPUT);
+    }
 }
 
 } // namespace quillet

@@ -5,11 +5,17 @@
 #include "launcher/launch_line.h"
 #include "shell/cmdline.h"
 #include "shell/file_exists.h"
+#include "shell/file_presence.h"
+#include "shell/long_path_win.h"
+#include "shell/shell_execute.h"
+#include "shell/unique_handle.h"
 #include "shell/path_parts.h"
 #include "shell/shell_folders.h"
 #include "shell/text_utils.h"
 
 #include <windowsx.h>
+
+#include <algorithm>
 
 namespace quillet {
 
@@ -32,12 +38,12 @@ void TfrmQuillet::SetSimpleBackup(bool simple)
     UpdateRadioTabStop();
 }
 
-void TfrmQuillet::LoadLink(const std::wstring& fileName)
+bool TfrmQuillet::LoadLink(const std::wstring& fileName)
 {
     const std::wstring expanded = ExpandEnvStrings(fileName);
     TLinkInfo info;
     if (!GetLinkInfo(expanded, info))
-        return;
+        return false;
 
     for (TCtl field : {TCtl::edRTarget, TCtl::edRWorkDir, TCtl::edBSrc, TCtl::edBDest})
         SetText(field, L"");
@@ -73,6 +79,33 @@ void TfrmQuillet::LoadLink(const std::wstring& fileName)
     PutRecentFirst(recent_, FLinkFile);
     RebuildRecentMenu();
     MarkFieldsUnchanged();
+    return true;
+}
+
+std::wstring TfrmQuillet::WhyNotALink(const std::wstring& fileName)
+{
+    const std::wstring expanded = ExpandEnvStrings(fileName);
+    const TPresenceResult look = ProbePath(expanded);
+    if (look.presence == TPresence::Folder)
+        return kNotAShortcut;
+    if (look.presence != TPresence::File)
+        return SysErrorMessage(look.error ? look.error : ERROR_FILE_NOT_FOUND);
+    // A file that cannot even be read says why; one that can was no shortcut, or a damaged one.
+    const UniqueFile file(CreateFileW(FileCallPath(expanded).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      0, nullptr));
+    if (!file)
+        return SysErrorMessage(GetLastError());
+    return kNotAShortcut;
+}
+
+bool TfrmQuillet::OpenLink(const std::wstring& fileName)
+{
+    if (LoadLink(fileName))
+        return true;
+    // The person asked for this file: the window stays as it was, and says why.
+    ShowBox(OpenFailedBox(ExpandEnvStrings(fileName), WhyNotALink(fileName)));
+    return false;
 }
 
 std::optional<TfrmQuillet::TFileStamp> TfrmQuillet::StampOf(const std::wstring& file)
@@ -144,7 +177,17 @@ void TfrmQuillet::miOpenLink(int recentIndex)
     const std::wstring path = recent_[static_cast<std::size_t>(recentIndex)];
     if (!QuerySaveChanges())
         return;
-    LoadLink(path);
+    // A file that is gone (not one out of reach) is offered to leave the list.
+    if (ProbePath(ExpandEnvStrings(path)).presence == TPresence::Missing) {
+        if (ShowBox(RecentGoneBox(path)) == IDYES) {
+            const auto gone = std::find(recent_.begin(), recent_.end(), path);
+            if (gone != recent_.end())
+                recent_.erase(gone);
+            RebuildRecentMenu();
+        }
+        return;
+    }
+    OpenLink(path);
 }
 
 } // namespace quillet

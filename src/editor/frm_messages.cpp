@@ -118,6 +118,10 @@ void TfrmQuillet::OnCommand(int id, int code)
         Startmenuallusers1Click();
         return;
     }
+    if (id == kCommandLaunchJournal) {
+        miLaunchJournalClick();
+        return;
+    }
     if (!fromControl || code != BN_CLICKED)
         return;
     for (const TActionLink& link : kActionLinks)
@@ -244,9 +248,12 @@ LRESULT TfrmQuillet::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_CLOSE:
         // Esc, the close box, Alt+F4 and the task bar all come here: typed edits are never dropped unasked.
-        if (!QuerySaveChanges())
+        if (closing_ || !QuerySaveChanges())
             return 0;
+        closing_ = true;
         FormClose();
+        // An open property sheet keeps the process until it is closed, so that no edit in it is lost.
+        WaitForShellWindows();
         DestroyWindow(wnd);
         return 0;
     case WM_QUERYENDSESSION:

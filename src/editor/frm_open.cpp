@@ -11,12 +11,22 @@
 
 namespace quillet {
 
+std::wstring OpenedLinkName(const std::wstring& chosen)
+{
+    // The dialog lists a shortcut without its ".lnk" (the shell never shows that extension), and a
+    // name typed as listed names no file: the shortcut that is there is meant.
+    if (chosen.empty() || IsFile(chosen))
+        return chosen;
+    const std::wstring withLnk = chosen + L".lnk";
+    return IsFile(withLnk) ? withLnk : chosen;
+}
+
 void TfrmQuillet::acOpenExecute()
 {
     if (!QuerySaveChanges())
         return;
     if (odLink.Execute(Handle()))
-        LoadLink(odLink.FileName());
+        OpenLink(OpenedLinkName(odLink.FileName()));
 }
 
 void TfrmQuillet::OpenFromStartMenu(int csidl)
@@ -27,7 +37,7 @@ void TfrmQuillet::OpenFromStartMenu(int csidl)
     odLink.SetInitialDir(GetSpecialFolderPath(csidl));
     if (!odLink.Execute(Handle()))
         return; // the Start menu folder stays the initial folder of the next Open
-    LoadLink(odLink.FileName());
+    OpenLink(OpenedLinkName(odLink.FileName()));
     odLink.SetInitialDir(L"");
 }
 
@@ -48,9 +58,11 @@ void TfrmQuillet::dfMainFileFilter(const std::wstring& fileName, bool& accept)
 
 void TfrmQuillet::dfMainDropFiles(const std::wstring& fileName)
 {
-    if (!fileName.empty() && !QuerySaveChanges())
+    if (fileName.empty())
+        return; // no shortcut among the files dropped
+    if (!QuerySaveChanges())
         return;
-    LoadLink(fileName);
+    OpenLink(fileName);
 }
 
 void TfrmQuillet::OnDropFiles(HDROP drop)

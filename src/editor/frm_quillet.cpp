@@ -260,6 +260,10 @@ void TfrmQuillet::CreateControls()
         case TControlKind::ReadOnlyEdit:
             cls = WC_EDITW;
             style |= tabStop | ES_AUTOHSCROLL | (def->kind == TControlKind::ReadOnlyEdit ? ES_READONLY : 0);
+            // The count takes digits only as typed: the system's balloon names anything else. What is
+            // pasted is settled when the field is left.
+            if (def->id == TCtl::edBCount)
+                style |= ES_NUMBER;
             exStyle = WS_EX_CLIENTEDGE;
             break;
         case TControlKind::PushButton:
@@ -273,7 +277,8 @@ void TfrmQuillet::CreateControls()
             break;
         case TControlKind::UpDown:
             cls = UPDOWN_CLASSW;
-            style |= UDS_SETBUDDYINT | UDS_ARROWKEYS;
+            // The count is written plain: "1024", not "1,024".
+            style |= UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS;
             break;
         case TControlKind::Image:
             style |= SS_OWNERDRAW;
@@ -436,8 +441,8 @@ int TfrmQuillet::CountPosition() const
 
 void TfrmQuillet::SettleCount()
 {
-    // The spinner writes its position with the locale's digit grouping; a text that does not say the
-    // count that will be used is replaced by it.
+    // A text that does not say the count that will be used (a pasted one, or one grouped by an earlier
+    // release) is replaced by it.
     wchar_t separator[8] = {};
     GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, separator, static_cast<int>(std::size(separator)));
     BOOL invalid = FALSE;
@@ -445,7 +450,7 @@ void TfrmQuillet::SettleCount()
         static_cast<int>(SendMessageW(Ctl(TCtl::udBCount), UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&invalid)));
     const TCountReading reading =
         ReadCountText(Text(TCtl::edBCount), position, separator[0], kCountLowest, kCountHighest);
-    if (!reading.textStands || reading.count != position)
+    if (!reading.textStands || reading.count != position || Text(TCtl::edBCount) != std::to_wstring(reading.count))
         SendMessageW(Ctl(TCtl::udBCount), UDM_SETPOS32, 0, reading.count);
 }
 

@@ -29,6 +29,7 @@ inline constexpr int kCommandControlFirst = 1000; // + TCtl
 inline constexpr int kCommandActionFirst = 2000;  // + TActionId
 inline constexpr int kCommandStartmenu1 = 3001;
 inline constexpr int kCommandStartmenuallusers1 = 3002;
+inline constexpr int kCommandLaunchJournal = 3003; // the Restore menu's last item
 inline constexpr int kCommandRecentFirst = 4000; // + index in the recent list
 inline constexpr int kCommandRecentLast = 4999;
 inline constexpr int kCommandRestoreFirst = 5000; // + index in the restore menu
@@ -49,6 +50,8 @@ inline constexpr UINT kMsgLoadDeferredLink = WM_APP + 1;
 // The double-click guard's timer.
 inline constexpr UINT_PTR kTimerDMouseId = 1;
 inline constexpr UINT kTimerDMouseInterval = 500;
+// How often a close that waits for a property sheet looks again.
+inline constexpr DWORD kShellWindowPollMs = 200;
 
 // Positions in pumOpen: Selectfile1, Startmenu1, Startmenuallusers1, N1, then the recent list.
 inline constexpr int kOpenMenuRecentPos = 4;
@@ -74,7 +77,7 @@ public:
     void Execute(TActionId id);
     // Whether a command may start: not while a box, a dialog, a picker or a copy's progress holds the
     // window (it is disabled then), nor while a copy runs or a save is under way.
-    bool TakesCommands() const { return IsWindowEnabled(Handle()) && !busy_ && !saving_; }
+    bool TakesCommands() const { return IsWindowEnabled(Handle()) && !busy_ && !saving_ && !closing_; }
 
     HWND Ctl(TCtl id) const { return controls_[static_cast<int>(id)]; }
     TGlowButton* Glow(TCtl id) const;
@@ -135,8 +138,14 @@ public:
     void acBackupExecute();
     void acRestoreExecute();
     void acRunExecute();
-    // Loading.
-    void LoadLink(const std::wstring& fileName);
+    // Loading: true when the file was read as a shortcut; otherwise nothing changes and nothing is
+    // shown.
+    bool LoadLink(const std::wstring& fileName);
+    // A shortcut the person asked to open (a dialog, a recent entry, a drop, the command line): as
+    // LoadLink, and a box naming the file and the reason when it cannot be read.
+    bool OpenLink(const std::wstring& fileName);
+    // Why a file could not be read as a shortcut: the system's reason, or that it is not a shortcut.
+    static std::wstring WhyNotALink(const std::wstring& fileName);
     // The application became the active one: the shortcut file is read again when it changed since
     // the editor last loaded or saved it. Under a command or a box the check waits for OnIdle.
     void DoAppActivate();
@@ -157,6 +166,17 @@ public:
     void sbRTargetClick();
     void sbRWorkDirClick();
     void miRestoreClick(int restoreIndex);
+    // The Restore menu's journal command: the launch journal opened with the program for text files.
+    void miLaunchJournalClick();
+    // The journal that command opens (JournalPath(), unless another path is set: tests do), and the way
+    // it opens a text file (OpenTextFile, unless tests stand in for it).
+    void SetJournalFile(const std::wstring& path) { journalFile_ = path; }
+    std::wstring JournalFile() const;
+    void SetTextOpener(std::function<bool(const std::wstring&)> opener) { textOpener_ = std::move(opener); }
+    // Whether a window of the shell's (a property sheet) is open in this process, and the wait at close
+    // until none is, with the editor hidden.
+    bool ShellWindowOpen() const;
+    void WaitForShellWindows();
 
     // Typed edits: whether the fields differ from what was last loaded, saved or cleared, and the
     // question before they would be dropped. QuerySaveChanges is true when the caller may go on:
@@ -234,6 +254,7 @@ private:
     std::optional<std::wstring> settingsFile_;
     std::wstring startLink_;
     std::wstring deferredLink_; // the first shortcut, on a network share: loaded once the window shows
+    bool deferredAsked_ = false; // that shortcut came from the command line
     std::function<UINT(const std::wstring& root)> driveType_;
     bool composition_ = false;
     bool highContrast_ = false;
@@ -280,11 +301,17 @@ private:
     // Backup, Restore and Run.
     std::vector<std::wstring> restoreItems_;
     bool busy_ = false; // a copy runs: the window shows the hourglass
+    bool closing_ = false; // the window closes, and waits for a property sheet
+    std::optional<std::wstring> journalFile_;
+    std::function<bool(const std::wstring&)> textOpener_;
     friend class TBusyCursor;
 };
 
 // The full path of the running program file.
 std::wstring RunningProgramPath();
+// The shortcut a name confirmed in the Open dialog stands for: the name with ".lnk" added when the
+// name as typed names no file and that shortcut is there.
+std::wstring OpenedLinkName(const std::wstring& chosen);
 // A menu caption that shows the text as it stands: each '&' doubled, so none becomes a mnemonic.
 std::wstring MenuText(const std::wstring& caption);
 

@@ -6,8 +6,11 @@
 #include "editor/link_paths.h"
 #include "shell/file_exists.h"
 #include "shell/path_parts.h"
+#include "shell/shell_folders.h"
 #include "shell/text_utils.h"
 #include "widgets/message_pump.h"
+
+#include <shlobj.h>
 
 namespace quillet {
 
@@ -37,12 +40,18 @@ void TfrmQuillet::acSaveExecute()
         const bool known = IsFile(FLinkFile) || IsFolder(ExtractFilePath(FLinkFile));
         sdLink.SetFileName(known ? FLinkFile : ExtractFileName(FLinkFile));
     }
-    if (!sdLink.Execute(Handle()))
-        return;
-    // One question, after the dialog has closed, always about the file that will be written: the
-    // dialog's own would ask about the name typed, which ".lnk" replaces.
-    if (!SaveMayReplace(sdLink.FileName(), user))
-        return;
+    // With no name and no folder to go by, the dialog opens in the Desktop, not in whatever folder is
+    // current (a portable Quillet's own).
+    if (sdLink.FileName().empty() && sdLink.InitialDir().empty())
+        sdLink.SetInitialDir(GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY));
+    // One question, always about the file that will be written: the dialog's own would ask about the
+    // name typed, which ".lnk" replaces. No goes back to the dialog with the name as typed.
+    for (;;) {
+        if (!sdLink.Execute(Handle()))
+            return;
+        if (SaveMayReplace(sdLink.FileName(), user))
+            break;
+    }
     // The property sheet is held by neither the dialog nor the question: an OK meanwhile is kept.
     if (!FLinkFile.empty() && SameTextIgnoringCase(SaveTargetFor(sdLink.FileName()).File(), FLinkFile))
         ReadChangedLinkValues();

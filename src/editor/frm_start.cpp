@@ -50,22 +50,35 @@ bool TfrmQuillet::OnNetwork(const std::wstring& path) const
 void TfrmQuillet::LoadFirstLink()
 {
     std::wstring first = startLink_.empty() ? std::wstring() : FullPathOf(startLink_);
+    // The command line's shortcut (also "Edit with Quillet") was asked for: one that cannot be read
+    // is told. The most recent one is only offered, and stays silent.
+    const bool asked = !first.empty();
     if (first.empty() && !recent_.empty())
         first = recent_.front();
     if (first.empty())
         return;
     if (OnNetwork(first)) {
         deferredLink_ = first;
+        deferredAsked_ = asked;
         PostMessageW(Handle(), kMsgLoadDeferredLink, 0, 0);
         return;
     }
-    LoadLink(first);
+    if (LoadLink(first) || !asked)
+        return;
+    // Told once the window shows, rather than in a box before it.
+    deferredLink_ = first;
+    deferredAsked_ = true;
+    PostMessageW(Handle(), kMsgLoadDeferredLink, 0, 0);
 }
 
 void TfrmQuillet::LoadDeferredLink()
 {
     const std::wstring link = std::exchange(deferredLink_, std::wstring());
-    if (!link.empty())
+    if (link.empty())
+        return;
+    if (std::exchange(deferredAsked_, false))
+        OpenLink(link);
+    else
         LoadLink(link);
 }
 

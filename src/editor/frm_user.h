@@ -12,6 +12,9 @@ public:
     bool Ask(const TBoxText& question) override;
     std::unique_ptr<TCommandProgress> StartProgress(const wchar_t* title, const std::wstring& fromLine,
                                                     const std::wstring& toLine) override;
+    HWND Owner() const override { return form_.Handle(); }
+    // Whether a box was shown.
+    bool told = false;
 
 private:
     TfrmQuillet& form_;

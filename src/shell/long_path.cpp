@@ -72,4 +72,18 @@ std::wstring LongPathForm(const std::wstring& path)
     return path;
 }
 
+std::wstring ShortPathForm(const std::wstring& path)
+{
+    const std::wstring prefix = L"\\\\?\\";
+    if (path.compare(0, prefix.size(), prefix) != 0)
+        return path;
+    const std::wstring rest = path.substr(prefix.size());
+    if (rest.size() >= 4 && (rest[0] == L'U' || rest[0] == L'u') && (rest[1] == L'N' || rest[1] == L'n') &&
+        (rest[2] == L'C' || rest[2] == L'c') && rest[3] == L'\\')
+        return L"\\\\" + rest.substr(4);
+    if (rest.size() >= 3 && IsDriveLetter(rest[0]) && rest[1] == L':' && rest[2] == L'\\')
+        return rest;
+    return path;
+}
+
 } // namespace quillet

@@ -14,4 +14,9 @@ constexpr std::size_t kShortPathLimit = 248;
 // not absolute (relative, "C:a", "\a"), which only the current folder could complete.
 std::wstring LongPathForm(const std::wstring& path);
 
+// The form a path has without "\\?\", for the calls that do not take that form (the shell's):
+// "\\?\C:\a" gives "C:\a", "\\?\UNC\server\share\a" gives "\\server\share\a"; any other path, a device
+// path ("\\?\Volume{...}\", "\\.\") included, comes back unchanged.
+std::wstring ShortPathForm(const std::wstring& path);
+
 } // namespace quillet

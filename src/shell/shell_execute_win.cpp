@@ -11,7 +11,7 @@ namespace quillet {
 namespace {
 
 bool Execute(const std::wstring& file, const std::wstring& params, const std::wstring& verb, int showCmd,
-             HANDLE* process)
+             HANDLE* process, const std::wstring& directory = {})
 {
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof(info);
@@ -21,6 +21,7 @@ bool Execute(const std::wstring& file, const std::wstring& params, const std::ws
     info.lpFile = file.c_str();
     info.lpParameters = params.empty() ? nullptr : params.c_str();
     info.lpVerb = verb.empty() ? nullptr : verb.c_str();
+    info.lpDirectory = directory.empty() ? nullptr : directory.c_str();
     info.nShow = showCmd;
     const bool ok = ShellExecuteExW(&info) != FALSE;
     if (process)
@@ -33,6 +34,48 @@ bool Execute(const std::wstring& file, const std::wstring& params, const std::ws
 bool ShellExecuteFile(const std::wstring& file, const std::wstring& params, const std::wstring& verb, int showCmd)
 {
     return Execute(file, params, verb, showCmd, nullptr);
+}
+
+bool ShellExecuteFileIn(const std::wstring& file, const std::wstring& params, const std::wstring& verb, int showCmd,
+                        const std::wstring& directory)
+{
+    return Execute(file, params, verb, showCmd, nullptr, directory);
+}
+
+SHELLEXECUTEINFOW FilePropertiesRequest(const std::wstring& file, HWND owner)
+{
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof(info);
+    // INVOKEIDLIST: the verb is looked for in the item's context menu, where shell extensions add
+    // theirs, and not only among the verbs of the registry.
+    info.fMask = SEE_MASK_INVOKEIDLIST | SEE_MASK_FLAG_NO_UI;
+    info.hwnd = owner;
+    info.lpVerb = L"properties";
+    info.lpFile = file.c_str();
+    info.nShow = SW_SHOW;
+    return info;
+}
+
+bool ShowFileProperties(const std::wstring& file, HWND owner)
+{
+    SHELLEXECUTEINFOW info = FilePropertiesRequest(file, owner);
+    return ShellExecuteExW(&info) != FALSE;
+}
+
+bool OpenTextFile(const std::wstring& file)
+{
+    // The program registered for text files, whatever the file's own extension says.
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_CLASSNAME | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    info.lpClass = L".txt";
+    info.lpFile = file.c_str();
+    info.nShow = SW_SHOW;
+    if (ShellExecuteExW(&info))
+        return true;
+    // No program for text files: Notepad, which every Windows has.
+    const std::wstring quoted = L"\"" + file + L"\"";
+    return Execute(L"notepad.exe", quoted, L"", SW_SHOW, nullptr);
 }
 
 bool ShellExecuteFileAndAwaitStart(const std::wstring& file, const std::wstring& params, const std::wstring& verb,

@@ -5,8 +5,12 @@
 
 #include <windows.h>
 
+#include <shobjidl.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,6 +118,109 @@ TEST_F(Restore, WithoutADataFileNothingIsOfferedToTheBin)
     EXPECT_EQ(RestoreStoredCopy(copy_, data_, nullptr, nullptr, nullptr, bin), TRestoreResult::RestoredNoPrevious);
     EXPECT_TRUE(bin.offered.empty());
     EXPECT_EQ(ReadAll(data_), "the stored copy");
+}
+
+// A bin that does to the file what the shell would, and answers by what its progress sink heard.
+class TSinkBin final : public TRecycleBin {
+public:
+    explicit TSinkBin(bool recycled) : recycled_(recycled) {}
+    TBinOutcome Recycle(const std::wstring& path) override
+    {
+        TDeleteReport report;
+        IFileOperationProgressSink* sink = NewDeleteSink(report);
+        IShellItem* item = nullptr;
+        IShellItem* inBin = nullptr;
+        if (FAILED(SHCreateItemFromParsingName(path.c_str(), nullptr, IID_IShellItem, reinterpret_cast<void**>(&item))))
+            ADD_FAILURE() << "no shell item";
+        // The bin's item: any item will do for the sink, which only looks whether one is named.
+        if (recycled_ && item) {
+            inBin = item;
+            inBin->AddRef();
+        }
+        DeleteFileW(path.c_str());
+        sink->PostDeleteItem(0, item, S_OK, inBin);
+        if (inBin)
+            inBin->Release();
+        if (item)
+            item->Release();
+        sink->Release();
+        return OutcomeOfDelete(report, false, GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES);
+    }
+
+private:
+    bool recycled_;
+};
+
+TEST_F(Restore, TheSinkSaysWhetherTheBinTookTheFile)
+{
+    const HRESULT com = CoInitialize(nullptr);
+    for (const bool recycled : {true, false}) {
+        SCOPED_TRACE(recycled ? "recycled" : "deleted for good");
+        WriteAll(data_, "the current data");
+        TSinkBin bin(recycled);
+        EXPECT_EQ(RestoreStoredCopy(copy_, data_, nullptr, nullptr, nullptr, bin),
+                  recycled ? TRestoreResult::Restored : TRestoreResult::RestoredPreviousGone);
+        EXPECT_EQ(ReadAll(data_), "the stored copy");
+    }
+    if (SUCCEEDED(com))
+        CoUninitialize();
+}
+
+TEST_F(Restore, AReportIsReadAsTheShellMeantIt)
+{
+    const HRESULT sharing = HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
+    const struct {
+        const char* what;
+        TDeleteReport report;
+        bool aborted, stillThere;
+        TBinOutcome outcome;
+        DWORD error; // for Refused
+    } cases[] = {
+        {"the bin named its item", {true, S_OK, true}, false, false, TBinOutcome::InBin, 0},
+        {"no item: deleted for good", {true, S_OK, false}, false, false, TBinOutcome::DeletedForGood, 0},
+        {"gone without a word is never claimed for the bin", {}, false, false, TBinOutcome::DeletedForGood, 0},
+        {"the warning answered No", {}, true, true, TBinOutcome::KeptByUser, 0},
+        {"refused with the system's reason", {true, sharing, false}, false, true, TBinOutcome::Refused,
+         ERROR_SHARING_VIOLATION},
+        {"refused without one", {true, E_FAIL, false}, false, true, TBinOutcome::Refused, ERROR_ACCESS_DENIED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetLastError(0);
+        EXPECT_EQ(OutcomeOfDelete(c.report, c.aborted, c.stillThere), c.outcome);
+        if (c.outcome == TBinOutcome::Refused)
+            EXPECT_EQ(GetLastError(), c.error);
+    }
+}
+
+// The shell's bin itself: Wine's IFileOperation is a stub, so the deletion goes the fallback's way. A
+// data file named in the "\\?\" form is offered in its short form; past MAX_PATH it has no bin.
+TEST_F(Restore, TheShellsBinTakesTheLongFormWhereItFits)
+{
+    const std::unique_ptr<TRecycleBin> bin = ShellRecycleBin(nullptr);
+    // A folder so deep that the data file's "\\?\" form passes MAX_PATH while its short form does not.
+    std::wstring deep = root_;
+    while (deep.size() < MAX_PATH - 30) {
+        deep += L"\\" + std::wstring(std::min<std::size_t>(40, MAX_PATH - 30 - deep.size()), L'd');
+        ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr)) << deep.size();
+    }
+    std::wstring data = deep + L"\\";
+    data += std::wstring(MAX_PATH - 2 - data.size(), L'f');
+    ASSERT_EQ(data.size(), MAX_PATH - 2u);
+    const std::wstring longForm = L"\\\\?\\" + data;
+    ASSERT_GE(longForm.size(), static_cast<std::size_t>(MAX_PATH));
+    WriteAll(longForm, "the current data");
+    EXPECT_TRUE(bin->Keeps(longForm));
+    EXPECT_EQ(bin->Recycle(longForm), TBinOutcome::InBin);
+    EXPECT_EQ(GetFileAttributesW(longForm.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // Past MAX_PATH in any form: no bin, and nothing is deleted.
+    const std::wstring tooLong = longForm + L"gggg";
+    WriteAll(tooLong, "the current data");
+    EXPECT_FALSE(bin->Keeps(tooLong));
+    EXPECT_EQ(bin->Recycle(tooLong), TBinOutcome::NotTaken);
+    EXPECT_EQ(ReadAll(tooLong), "the current data");
+    DeleteFileW(tooLong.c_str());
 }
 
 // A link put in the chosen copy's place after it was listed is never read: the restore fails as for a

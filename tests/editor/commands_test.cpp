@@ -8,6 +8,7 @@
 
 #include "backup/file_bck_utils.h"
 #include "backup/fingerprint_win.h"
+#include "shell/locale_text.h"
 #include "shell/shell_execute.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,14 @@ namespace {
 std::wstring Widen(const std::string& bytes)
 {
     return std::wstring(bytes.begin(), bytes.end());
+}
+
+// The restore question without its lines about the two files (their dates, sizes and where the data
+// file goes), which the tests of order leave to the test of those lines.
+std::wstring QuestionHead(const std::wstring& text)
+{
+    const std::size_t facts = text.find(L"\r\nStored copy: ");
+    return facts == std::wstring::npos ? text : text.substr(0, facts);
 }
 
 // The person at the window, as a log: each box, question and progress window in order, each followed
@@ -41,9 +50,11 @@ public:
     }
     bool Ask(const TBoxText& question) override
     {
-        Note((question.kind == TBoxKind::Question ? L"question: " : L"not a question: ") + question.text);
+        Note((question.kind == TBoxKind::Question ? L"question: " : L"not a question: ") +
+             (wholeQuestions ? question.text : QuestionHead(question.text)));
         return answerYes;
     }
+    bool wholeQuestions = false; // the restore question with its lines about the two files
     std::unique_ptr<TCommandProgress> StartProgress(const wchar_t* title, const std::wstring& fromLine,
                                                     const std::wstring& toLine) override
     {
@@ -82,7 +93,30 @@ std::wstring Told(const TBoxText& box)
 
 std::wstring Asked(const TBoxText& box)
 {
-    return L"question: " + box.text;
+    return L"question: " + QuestionHead(box.text);
+}
+
+// The restore question as the tests of order see it.
+TBoxText RestoreQuestionBox(const std::wstring& copy, const std::wstring& dataFile)
+{
+    return quillet::RestoreQuestionBox(copy, dataFile, {});
+}
+
+// A file's last-write time, minutes before now (local and UTC alike for the order).
+void SetMinutesAgo(const std::wstring& path, int minutes)
+{
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER t{};
+    t.LowPart = now.dwLowDateTime;
+    t.HighPart = now.dwHighDateTime;
+    t.QuadPart -= static_cast<ULONGLONG>(minutes) * 60 * 10000000ULL;
+    const FILETIME when{t.LowPart, t.HighPart};
+    const HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                    nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    SetFileTime(file, nullptr, nullptr, &when);
+    CloseHandle(file);
 }
 
 std::wstring Progress(const wchar_t* title, const std::wstring& from, const std::wstring& to)
@@ -223,9 +257,10 @@ std::vector<std::wstring> PathsOf(const std::vector<TRestoreItem>& items)
 
 TEST_F(CommandsTest, TheRestoreListTellsWhenThereIsNothing)
 {
+    // Nothing to restore: an empty list, which the menu says in its own words.
     TRecordingUser user;
     EXPECT_TRUE(RestoreListCommand(Fields(data_, L"", true), user).empty());
-    EXPECT_EQ(user.log, std::vector<std::wstring>{Told(NothingToRestoreBox())});
+    EXPECT_TRUE(user.log.empty());
 
     // Copies on a stick that is not plugged in are not "nothing": the box says that they cannot be read.
     std::wstring unplugged;
@@ -238,18 +273,40 @@ TEST_F(CommandsTest, TheRestoreListTellsWhenThereIsNothing)
     EXPECT_EQ(offline.log, std::vector<std::wstring>{
                                Told(CopiesOutOfReachBox(unplugged + L"\\", SysErrorMessage(ERROR_PATH_NOT_FOUND)))});
 
-    // The list follows the fields: the simple copy for "Simple backup", the numbered ones otherwise.
+    // The list holds every copy whatever the mode: the numbered ones in number order, the simple copy
+    // placed by its time among them and marked.
+    const std::wstring history = folder_ + L"__history\\";
+    CreateDirectoryW(history.c_str(), nullptr);
+    WriteAll(history + L"books.db.~1~", "first");
+    WriteAll(history + L"books.db.~2~", "second");
+    WriteAll(history + L"books.db.~3~", "third");
     WriteAll(data_ + L".bak", "stored");
-    CreateDirectoryW((folder_ + L"__history").c_str(), nullptr);
-    WriteAll(folder_ + L"__history\\books.db.~1~", "first");
-    TRecordingUser simple;
-    EXPECT_EQ(PathsOf(RestoreListCommand(Fields(data_, L"", true), simple)),
-              std::vector<std::wstring>{data_ + L".bak"});
-    EXPECT_TRUE(simple.log.empty());
-    TRecordingUser numbered;
-    EXPECT_EQ(PathsOf(RestoreListCommand(Fields(data_, L"", false, 3), numbered)),
-              std::vector<std::wstring>{folder_ + L"__history\\books.db.~1~"});
-    EXPECT_TRUE(numbered.log.empty());
+    SetMinutesAgo(history + L"books.db.~1~", 30);
+    SetMinutesAgo(data_ + L".bak", 25);
+    SetMinutesAgo(history + L"books.db.~2~", 20);
+    SetMinutesAgo(history + L"books.db.~3~", 10);
+    const std::vector<std::wstring> every{history + L"books.db.~3~", history + L"books.db.~2~", data_ + L".bak",
+                                          history + L"books.db.~1~"};
+    for (const bool simpleMode : {true, false}) {
+        SCOPED_TRACE(simpleMode ? "simple" : "numbered");
+        TRecordingUser listed;
+        const std::vector<TRestoreItem> items = RestoreListCommand(Fields(data_, L"", simpleMode, 3), listed);
+        EXPECT_EQ(PathsOf(items), every);
+        EXPECT_TRUE(listed.log.empty());
+        ASSERT_EQ(items.size(), 4u);
+        EXPECT_EQ(items[2].caption.substr(0, items[2].caption.find(L'\t')), L"books.db.bak  (simple copy)");
+        EXPECT_EQ(items[1].caption.substr(0, items[1].caption.find(L'\t')), L"books.db.~2~");
+    }
+    // The newest of all may be the simple copy; a copy in a destination folder is found there.
+    SetMinutesAgo(data_ + L".bak", 1);
+    TRecordingUser newest;
+    EXPECT_EQ(PathsOf(RestoreListCommand(Fields(data_, L"", false, 3), newest)).front(), data_ + L".bak");
+    const std::wstring dest = folder_ + L"copies";
+    CreateDirectoryW(dest.c_str(), nullptr);
+    WriteAll(dest + L"\\books.db.bak", "elsewhere");
+    TRecordingUser destined;
+    EXPECT_EQ(PathsOf(RestoreListCommand(Fields(data_, dest, true), destined)),
+              std::vector<std::wstring>{dest + L"\\books.db.bak"});
 }
 
 // A data file that is gone (deleted, or lost by a program while saving) is when its copies are needed:
@@ -262,16 +319,19 @@ TEST_F(CommandsTest, ADataFileThatIsGoneIsRestoredFromTheList)
     WriteAll(data_ + L".bak", "simple");
     ASSERT_TRUE(DeleteFileW(data_.c_str()));
 
+    SetMinutesAgo(data_ + L".bak", 30);
     TRecordingUser simple;
     EXPECT_EQ(PathsOf(RestoreListCommand(Fields(data_, L"", true), simple)),
-              std::vector<std::wstring>{data_ + L".bak"});
+              (std::vector<std::wstring>{folder_ + L"__history\\books.db.~2~", folder_ + L"__history\\books.db.~1~",
+                                         data_ + L".bak"}));
     EXPECT_TRUE(simple.log.empty());
 
     TRecordingUser user;
     user.watched = data_;
     const std::vector<TRestoreItem> items = RestoreListCommand(Fields(data_, L"", false, 3), user);
     ASSERT_EQ(PathsOf(items),
-              (std::vector<std::wstring>{folder_ + L"__history\\books.db.~2~", folder_ + L"__history\\books.db.~1~"}));
+              (std::vector<std::wstring>{folder_ + L"__history\\books.db.~2~", folder_ + L"__history\\books.db.~1~",
+                                         data_ + L".bak"}));
     EXPECT_TRUE(user.log.empty());
     RestoreCopyCommand(Fields(data_, L"", false, 3), items[0].path, user);
     EXPECT_EQ(user.log, (std::vector<std::wstring>{
@@ -460,7 +520,7 @@ TEST_F(CommandsTest, CancelEndsTheCopyWithItsOwnBox)
     EXPECT_EQ(ReadAll(data_), "current");
 }
 
-TEST_F(CommandsTest, RunChecksTheProgramThenMakesTheStartupFolderCurrent)
+TEST_F(CommandsTest, RunChecksTheProgramAndLeavesTheCurrentFolderAlone)
 {
     const std::wstring notProgram = folder_ + L"bad.exe";
     WriteAll(notProgram, "not a program");
@@ -471,21 +531,19 @@ TEST_F(CommandsTest, RunChecksTheProgramThenMakesTheStartupFolderCurrent)
         std::wstring target;
         std::wstring startupFolder;
         std::wstring box;
-        std::wstring currentAfter; // empty: unchanged
     };
     const Row rows[] = {
-        {L"no target: the short box has no reason", L"", work, Told(RunCannotExecuteBox(L"", L"")), L""},
+        {L"no target: the short box has no reason", L"", work, Told(RunCannotExecuteBox(L"", L""))},
         {L"no such program, not looked up on the search path", L"notepad.exe -a", work,
-         Told(RunCannotExecuteBox(L"notepad.exe", L"-a", SysErrorMessage(ERROR_FILE_NOT_FOUND))), L""},
+         Told(RunCannotExecuteBox(L"notepad.exe", L"-a", SysErrorMessage(ERROR_FILE_NOT_FOUND)))},
         {L"a program in a folder that is not there", L"\"" + folder_ + L"gone\\x.exe\"", work,
-         Told(RunCannotExecuteBox(folder_ + L"gone\\x.exe", L"", SysErrorMessage(ERROR_PATH_NOT_FOUND))), L""},
-        {L"a folder for a program", work + L" -a", L"", Told(RunCannotExecuteBox(work, L"-a", kRunProgramIsFolder)),
-         L""},
-        {L"the shell refuses the file, from the startup folder", notProgram + L" -x", work,
-         Told(RunFailedBox(notProgram, L"-x", SysErrorMessage(ERROR_BAD_EXE_FORMAT))), work},
+         Told(RunCannotExecuteBox(folder_ + L"gone\\x.exe", L"", SysErrorMessage(ERROR_PATH_NOT_FOUND)))},
+        {L"a folder for a program", work + L" -a", L"", Told(RunCannotExecuteBox(work, L"-a", kRunProgramIsFolder))},
+        // The startup folder goes to the shell as the program's; the editor's own folder stays.
+        {L"the shell refuses the file, with a startup folder", notProgram + L" -x", work,
+         Told(RunFailedBox(notProgram, L"-x", SysErrorMessage(ERROR_BAD_EXE_FORMAT)))},
         {L"no startup folder: the program's own", L"\"" + notProgram + L"\"", L"",
-         Told(RunFailedBox(notProgram, L"", SysErrorMessage(ERROR_BAD_EXE_FORMAT))),
-         folder_.substr(0, folder_.size() - 1)},
+         Told(RunFailedBox(notProgram, L"", SysErrorMessage(ERROR_BAD_EXE_FORMAT)))},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -496,7 +554,7 @@ TEST_F(CommandsTest, RunChecksTheProgramThenMakesTheStartupFolderCurrent)
         TRecordingUser user;
         RunCommand(fields, user);
         EXPECT_EQ(user.log, std::vector<std::wstring>{row.box});
-        EXPECT_EQ(CurrentFolder(), row.currentAfter.empty() ? startFolder_ : row.currentAfter);
+        EXPECT_EQ(CurrentFolder(), startFolder_);
     }
 }
 
@@ -563,6 +621,7 @@ TEST_F(CommandsTest, SaveAsksFirstWhenTheDataFileIsMissingOrAFolder)
     const std::wstring work = folder_ + L"work";
     ASSERT_TRUE(CreateDirectoryW(work.c_str(), nullptr));
     const std::wstring app = L"\"" + folder_ + L"app.exe\" -x"; // its folder holds books.db
+    WriteAll(folder_ + L"app.exe", "not really a program");
     const std::wstring offline = DriveNotThere();
     ASSERT_FALSE(offline.empty());
     enum class Asked { No, Missing, Folder };
@@ -770,6 +829,119 @@ TEST_F(CommandsTest, SaveAsksOnlyAboutTheFileItWillWrite)
                 DeleteFileW((folder_ + name).c_str());
         }
     }
+}
+
+// A bin that keeps or does not keep, as told; the restore question says which.
+class TToldBin final : public TRecycleBin {
+public:
+    explicit TToldBin(bool keeps) : keeps_(keeps) {}
+    TBinOutcome Recycle(const std::wstring&) override { return TBinOutcome::NotTaken; }
+    bool Keeps(const std::wstring&) const override { return keeps_; }
+
+private:
+    bool keeps_;
+};
+
+TEST_F(CommandsTest, TheRestoreQuestionSaysWhatItReplacesAndWhereItGoes)
+{
+    const std::wstring copy = data_ + L".bak";
+    WriteAll(copy, "stored");
+    SetMinutesAgo(copy, 90);
+    SetMinutesAgo(data_, 5);
+    const auto when = [](const std::wstring& path) {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+        return LocalDateTimeText(data.ftLastWriteTime, true);
+    };
+    const std::wstring head = L"Do you really want to restore selected file?\r\n\r\n" + copy + L"\r\n-> " + data_ +
+                              L"\r\nStored copy: " + when(copy) + L", " + ByteSizeText(6) + L"\r\nData file: ";
+    struct Row {
+        const wchar_t* what;
+        bool dataThere, keeps;
+        std::wstring dataLine;
+    };
+    const Row rows[] = {
+        {L"to the bin", true, true, when(data_) + L", " + ByteSizeText(7) + L", goes to the Recycle Bin"},
+        {L"no bin", true, false, when(data_) + L", " + ByteSizeText(7) + L", is replaced for good (no Recycle Bin here)"},
+        {L"no data file", false, true, L"does not exist now"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (!row.dataThere)
+            DeleteFileW(data_.c_str());
+        TToldBin bin(row.keeps);
+        TRecordingUser user;
+        user.wholeQuestions = true;
+        user.answerYes = false;
+        RestoreCopyCommand(Fields(data_, L"", true), copy, user, bin);
+        EXPECT_EQ(user.log, std::vector<std::wstring>{L"question: " + head + row.dataLine});
+    }
+    // A data file past MAX_PATH has no bin: the shell cannot take it.
+    std::wstring deep = folder_.substr(0, folder_.size() - 1);
+    while (deep.size() < MAX_PATH + 20) {
+        deep += L"\\" + std::wstring(60, L'd');
+        ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr));
+    }
+    const std::wstring farData = L"\\\\?\\" + deep + L"\\books.db";
+    WriteAll(farData, "current");
+    EXPECT_FALSE(RestoreFactsOf(copy, farData, *ShellRecycleBin(nullptr)).dataToBin);
+    EXPECT_TRUE(RestoreFactsOf(copy, data_ + L".bak", *ShellRecycleBin(nullptr)).dataToBin) << "a bin here";
+    DeleteFileW(farData.c_str());
+    for (std::wstring folder = deep; folder.size() > folder_.size(); folder = folder.substr(0, folder.rfind(L'\\')))
+        RemoveDirectoryW((L"\\\\?\\" + folder).c_str());
+}
+
+TEST_F(CommandsTest, SaveAsksAboutAProgramThatIsNotThere)
+{
+    const std::wstring work = folder_ + L"work";
+    ASSERT_TRUE(CreateDirectoryW(work.c_str(), nullptr));
+    WriteAll(folder_ + L"app.exe", "not really a program");
+    enum class Asked { No, Missing, Folder };
+    struct Row {
+        const wchar_t* what;
+        std::wstring target, startupFolder;
+        Asked asked;
+        std::wstring shown;
+    };
+    const Row rows[] = {
+        {L"a program that is there", L"\"" + folder_ + L"app.exe\" -x", L"", Asked::No, L""},
+        {L"a program in a folder that is not there", folder_ + L"gone\\app.exe -x", L"", Asked::Missing,
+         folder_ + L"gone\\app.exe"},
+        {L"a program misspelt", folder_ + L"appp.exe", L"", Asked::Missing, folder_ + L"appp.exe"},
+        {L"a folder for a program", L"\"" + work + L"\"", L"", Asked::Folder, work},
+        // The shell finds a bare name on its own (the search path, App Paths).
+        {L"a bare name", L"notepad.exe /x", L"", Asked::No, L""},
+        {L"a bare name not found here either", L"no-such-program.exe", L"", Asked::No, L""},
+        // The launch expands references, and takes a relative path from its startup folder.
+        {L"an environment reference", L"%QUILLET_TEST_TOOLS%\\app.exe", L"", Asked::No, L""},
+        {L"relative to the startup folder", L"..\\app.exe", work, Asked::No, L""},
+        {L"relative, missing from the startup folder", L"tools\\app.exe", work, Asked::Missing,
+         work + L"\\tools\\app.exe"},
+    };
+    SetEnvironmentVariableW(L"QUILLET_TEST_TOOLS", folder_.c_str());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TEditorFields fields = Fields(data_, L"", false, 5);
+        fields.target = row.target;
+        fields.startupFolder = row.startupFolder;
+        for (const bool yes : {false, true}) {
+            TRecordingUser user;
+            user.wholeQuestions = true;
+            user.answerYes = yes;
+            const bool goOn = SaveMayGoAhead(fields, user);
+            if (row.asked == Asked::No) {
+                EXPECT_TRUE(goOn);
+                EXPECT_TRUE(user.log.empty());
+                continue;
+            }
+            const TBoxText question =
+                row.asked == Asked::Missing ? SaveMissingProgramBox(row.shown) : SaveProgramIsFolderBox(row.shown);
+            EXPECT_EQ(question.kind, TBoxKind::RiskyQuestion); // No is the default
+            EXPECT_EQ(goOn, yes);
+            EXPECT_EQ(user.log, std::vector<std::wstring>{L"not a question: " + question.text});
+        }
+    }
+    SetEnvironmentVariableW(L"QUILLET_TEST_TOOLS", nullptr);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // progress window: editor_run_test.cpp).
 #include "command_fixture.h"
 
+#include "shell/locale_text.h"
+
 #include <new>
 
 // Allocations on this thread fail while set: the progress routine meets a full heap.
@@ -27,6 +29,29 @@ void operator delete(void* p, std::size_t) noexcept
 namespace quillet::test {
 namespace {
 
+FILETIME UtcTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second)
+{
+    SYSTEMTIME st{};
+    st.wYear = year;
+    st.wMonth = month;
+    st.wDay = day;
+    st.wHour = hour;
+    st.wMinute = minute;
+    st.wSecond = second;
+    FILETIME ft{};
+    SystemTimeToFileTime(&st, &ft);
+    return ft;
+}
+
+void SetWriteTime(const std::wstring& path, const FILETIME& when)
+{
+    const HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                    nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    SetFileTime(file, nullptr, nullptr, &when);
+    CloseHandle(file);
+}
+
 // ---- The message boxes, as one table ----
 
 TEST_F(CommandTest, EveryBoxHasItsTextCaptionIconAndButtons)
@@ -35,6 +60,7 @@ TEST_F(CommandTest, EveryBoxHasItsTextCaptionIconAndButtons)
     const std::wstring bak = data_ + L".bak";
     const std::wstring notLink = folder_.Path(L"bad.exe");
     WriteTextFile(notLink, "not a program");
+    const FILETIME copyTime = UtcTime(2026, 3, 1, 10, 15, 20), dataTime = UtcTime(2026, 11, 30, 18, 5, 7);
 
     struct Row {
         const wchar_t* what;
@@ -63,12 +89,6 @@ TEST_F(CommandTest, EveryBoxHasItsTextCaptionIconAndButtons)
          },
          L"Backup failed." + nl + nl + missing + nl + L"->  ?" + nl + nl + SysErrorMessage(ERROR_FILE_NOT_FOUND),
          IDI_WARNING, {IDOK}, IDOK},
-        {L"nothing to restore",
-         [&] {
-             Source(missing, L"", 0);
-             return Run(TActionId::acRestore);
-         },
-         L"Nothing to restore.", IDI_INFORMATION, {IDOK}, IDOK},
         {L"restore without source",
          [&] {
              Source(data_, L"", 0);
@@ -94,13 +114,17 @@ TEST_F(CommandTest, EveryBoxHasItsTextCaptionIconAndButtons)
         {L"the question, answered No",
          [&] {
              WriteTextFile(bak, "version 0");
+             SetWriteTime(bak, copyTime);
+             SetWriteTime(data_, dataTime);
              DialogScript script;
              script.Answer({L"", IDNO});
              DropRestore(0);
              return script.Seen();
          },
-         L"Do you really want to restore selected file?" + nl + nl + bak + nl + L"-> " + data_, IDI_WARNING,
-         {IDYES, IDNO}, IDYES},
+         L"Do you really want to restore selected file?" + nl + nl + bak + nl + L"-> " + data_ + nl +
+             L"Stored copy: " + LocalDateTimeText(copyTime, true) + L", " + ByteSizeText(9) + nl + L"Data file: " +
+             LocalDateTimeText(dataTime, true) + L", " + ByteSizeText(9) + L", goes to the Recycle Bin",
+         IDI_WARNING, {IDYES, IDNO}, IDYES},
         {L"restore succeeded",
          [&] {
              DialogScript script;
@@ -156,6 +180,58 @@ TEST_F(CommandTest, EveryBoxHasItsTextCaptionIconAndButtons)
     EXPECT_NE(SysErrorMessage(ERROR_FILE_NOT_FOUND), SysErrorMessage(ERROR_SUCCESS));
 }
 
+// With nothing to restore the menu says so, greyed, and still offers the journal.
+TEST_F(CommandTest, NothingToRestoreIsSaidByTheMenuWhichKeepsTheJournal)
+{
+    Source(folder_.Path(L"missing.db"), L"", 0);
+    DialogScript script; // no box comes
+    const TMenuSeen menu = DropRestore(-1);
+    ASSERT_TRUE(menu.shown);
+    EXPECT_TRUE(script.Seen().empty());
+    EXPECT_EQ(menu.captions, (std::vector<std::wstring>{kMenuNothingToRestore, L"", kMenuLaunchJournal}));
+    EXPECT_TRUE(GetMenuState(Form().RestoreMenu(), 0, MF_BYPOSITION) & MF_GRAYED);
+    EXPECT_FALSE(GetMenuState(Form().RestoreMenu(), 2, MF_BYPOSITION) & MF_GRAYED);
+    EXPECT_TRUE(Form().RestoreItems().empty());
+}
+
+// The journal command opens the journal with the program for text files; one not written yet is told.
+TEST_F(CommandTest, TheJournalCommandOpensTheJournal)
+{
+    const std::wstring journal = folder_.Path(L"launches.log");
+    Form().SetJournalFile(journal);
+    std::vector<std::wstring> opened;
+    Form().SetTextOpener([&](const std::wstring& file) {
+        opened.push_back(file);
+        return true;
+    });
+    Source(data_, L"", 0);
+    {
+        DialogScript script;
+        script.Answer({L"", IDOK});
+        const TMenuSeen menu = DropRestore(1); // no copy: the greyed item, then (past the separator) the journal
+        ASSERT_TRUE(menu.shown);
+        ASSERT_EQ(script.Seen().size(), 1u);
+        EXPECT_EQ(script.Seen()[0].text, JournalMissingBox(journal).text);
+        EXPECT_TRUE(opened.empty());
+    }
+    WriteTextFile(journal, "2026-12-17 10:00:00 started\r\n");
+    DialogScript script;
+    DropRestore(1);
+    EXPECT_TRUE(script.Seen().empty());
+    EXPECT_EQ(opened, std::vector<std::wstring>{journal});
+
+    // A program that cannot open it: the system's reason.
+    Form().SetTextOpener([](const std::wstring&) {
+        SetLastError(ERROR_NO_ASSOCIATION);
+        return false;
+    });
+    DialogScript failed;
+    failed.Answer({L"", IDOK});
+    DropRestore(1);
+    ASSERT_EQ(failed.Seen().size(), 1u);
+    EXPECT_EQ(failed.Seen()[0].text, JournalFailedBox(journal, SysErrorMessage(ERROR_NO_ASSOCIATION)).text);
+}
+
 // ---- Backup then Restore ----
 
 TEST_F(CommandTest, BackupThenRestoreInEveryMode)
@@ -195,12 +271,17 @@ TEST_F(CommandTest, BackupThenRestoreInEveryMode)
         const TMenuSeen menu = DropRestore(-1);
         ASSERT_TRUE(menu.shown);
         EXPECT_EQ(Form().RestoreItems(), expected);
-        ASSERT_EQ(menu.captions.size(), expected.size());
+        // After the copies: a separator and the journal command.
+        ASSERT_EQ(menu.captions.size(), expected.size() + 2);
+        EXPECT_EQ(menu.captions.back(), kMenuLaunchJournal);
         // A menu shows "&&" as one ampersand; a single one would underline the next letter instead.
         for (std::size_t i = 0; i < expected.size(); ++i) {
             std::wstring shown;
             for (wchar_t ch : expected[i].substr(expected[i].find_last_of(L'\\') + 1))
                 shown += ch == L'&' ? std::wstring(L"&&") : std::wstring(1, ch);
+            // The simple copy is marked as such.
+            if (expected[i].size() > 4 && expected[i].substr(expected[i].size() - 4) == L".bak")
+                shown += L"  (simple copy)";
             EXPECT_EQ(menu.captions[i].substr(0, shown.size() + 1), shown + L"\t") << "an ampersand shows as itself";
         }
         EXPECT_TRUE(menu.buttonDown);
@@ -250,7 +331,7 @@ TEST_F(CommandTest, TheRestoreListHoldsEveryStoredCopy)
     const TMenuSeen menu = DropRestore(-1);
     ASSERT_TRUE(menu.shown);
     EXPECT_EQ(Form().RestoreItems().size(), static_cast<std::size_t>(stored));
-    EXPECT_EQ(menu.captions.size(), static_cast<std::size_t>(stored));
+    EXPECT_EQ(menu.captions.size(), static_cast<std::size_t>(stored) + 2); // and the separator and the journal
 }
 
 // The data file's previous version goes to the Recycle Bin (Wine's is the desktop's trash folder).

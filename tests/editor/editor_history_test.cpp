@@ -5,6 +5,8 @@
 #include "editor/editor_texts.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 
 namespace quillet::test {
@@ -55,7 +57,8 @@ protected:
         return script.Seen();
     }
 
-    // Opens and closes the Restore list; returns the items' texts as the menu holds them.
+    // Opens and closes the Restore list; returns the copies' texts as the menu holds them (the items
+    // above the separator that comes before the journal command).
     std::vector<std::wstring> RestoreCaptions()
     {
         const UINT_PTR timer = SetTimer(nullptr, 0, 20, &CloseMenu);
@@ -64,7 +67,10 @@ protected:
         Pump(&Form());
         std::vector<std::wstring> captions;
         const HMENU menu = Form().RestoreMenu();
-        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        const int count = GetMenuItemCount(menu);
+        EXPECT_GE(count, 2);
+        EXPECT_TRUE(GetMenuState(menu, static_cast<UINT>(count - 2), MF_BYPOSITION) & MF_SEPARATOR);
+        for (int i = 0; i < count - 2; ++i) {
             wchar_t text[1024] = {};
             GetMenuStringW(menu, static_cast<UINT>(i), text, static_cast<int>(std::size(text)), MF_BYPOSITION);
             captions.push_back(text);
@@ -173,9 +179,24 @@ TEST_F(HistoryTest, RunOfAProgramInADrivesRootStartsInThatRoot)
         const std::wstring after = CurrentFolder();
         EXPECT_TRUE(PumpUntil(
             &Form(), [&] { return GetFileAttributesW(record.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000));
+        // The probe's record: process id, command line, and the folder it started in, in UTF-16 (read
+        // again while the file system still shows it empty).
+        std::wstring folderLine;
+        for (int tries = 0; tries < 40 && folderLine.empty(); ++tries, Sleep(50)) {
+            std::ifstream in(std::filesystem::path(record), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+            const std::size_t second = text.find(L'\n', text.find(L'\n') + 1);
+            if (second == std::wstring::npos)
+                continue;
+            folderLine = text.substr(second + 1);
+            while (!folderLine.empty() && (folderLine.back() == L'\n' || folderLine.back() == L'\r'))
+                folderLine.pop_back();
+        }
         DeleteFileW(record.c_str());
         EXPECT_TRUE(script.Seen().empty());
-        EXPECT_EQ(after, L"C:\\");
+        EXPECT_EQ(folderLine, L"C:\\");
+        EXPECT_EQ(after, windows) << "the editor's current folder stays";
         EXPECT_EQ(Form().Text(TCtl::edRWorkDir), workDir);
     }
     SetEnvironmentVariableW(L"QUILLET_PROBE_RECORD", nullptr);

@@ -7,6 +7,9 @@
 
 #include <oleacc.h>
 
+#include <atomic>
+#include <thread>
+
 namespace quillet::test {
 namespace {
 
@@ -154,6 +157,84 @@ TEST_F(HoldTest, WhileTheWindowIsDisabledNoCommandStartsButTheFieldsStillNotify)
     Pump(&Form());
     ASSERT_EQ(script.Seen().size(), 1u);
     EXPECT_EQ(script.Seen()[0].caption, L"Quillet");
+}
+
+// A property sheet runs on a thread of the editor's process: closing the editor while one is open
+// hides the editor and waits until the sheet is closed, so that the process and the sheet's edits stay.
+TEST_F(HoldTest, AClosedEditorWaitsForAnOpenPropertySheet)
+{
+    Form().Show();
+    const HWND form = Form().Handle();
+    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> hiddenWhileOpen{false}, aliveWhileOpen{false};
+    // A stand-in for the sheet: a top-level window of another thread of this process, closed once the
+    // editor has been asked to close (or after a while without that).
+    std::thread sheet([&] {
+        const HWND wnd = CreateWindowExW(0, L"STATIC", L"Shortcut Properties", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                         200, 100, nullptr, nullptr, nullptr, nullptr);
+        SetEvent(ready);
+        const ULONGLONG until = GetTickCount64() + 5000;
+        while (IsWindowVisible(form) && GetTickCount64() < until) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&msg);
+            Sleep(10);
+        }
+        Sleep(300); // the editor waits meanwhile
+        aliveWhileOpen = IsWindow(form) != FALSE;
+        hiddenWhileOpen = aliveWhileOpen && !IsWindowVisible(form);
+        DestroyWindow(wnd);
+    });
+    WaitForSingleObject(ready, 5000);
+    CloseHandle(ready);
+    EXPECT_TRUE(Form().ShellWindowOpen());
+    PostMessageW(form, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(PumpUntil(&Form(), [&] { return !IsWindow(form); }, 10000));
+    sheet.join();
+    EXPECT_TRUE(aliveWhileOpen) << "the editor closed under the sheet";
+    EXPECT_TRUE(hiddenWhileOpen);
+    EXPECT_FALSE(IsWindow(form)) << "gone once the sheet was closed";
+}
+
+// A button's tooltip steps aside for its drop-down menu.
+TEST_F(HoldTest, ATooltipGivesWayToItsButtonsMenu)
+{
+    Form().Show();
+    SetForegroundWindow(Form().Handle());
+    const HWND button = Form().Ctl(TCtl::agbOpen);
+    RECT r{};
+    GetWindowRect(button, &r);
+    // The pointer rests on the button (its left half, away from the arrow) until the tooltip shows.
+    SetCursorPos(r.left + 10, (r.top + r.bottom) / 2);
+    INPUT move{};
+    move.type = INPUT_MOUSE;
+    move.mi.dx = MulDiv(r.left + 12, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    move.mi.dy = MulDiv((r.top + r.bottom) / 2, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &move, sizeof(move));
+    if (!PumpUntil(&Form(), [&] { return IsWindowVisible(Form().Tooltip()) != FALSE; }, 3000))
+        GTEST_SKIP() << "the tooltip did not show under this pointer";
+    static bool shownOverMenu = false;
+    static bool menuSeen = false;
+    static HWND tooltip = nullptr;
+    shownOverMenu = false;
+    menuSeen = false;
+    tooltip = Form().Tooltip();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+        const HWND popup = FindWindowW(L"#32768", nullptr);
+        if (!popup || !IsWindowVisible(popup))
+            return;
+        static int looks = 0;
+        menuSeen = true;
+        shownOverMenu = shownOverMenu || IsWindowVisible(tooltip);
+        // A few looks while the menu stays open, then Esc.
+        if (++looks % 10 == 0)
+            PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    Form().Glow(TCtl::agbOpen)->DropDown();
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(menuSeen);
+    EXPECT_FALSE(shownOverMenu);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Run, Properties and the progress window in the editor window, on real files under Wine.
 #include "command_fixture.h"
 
+#include "shell/path_parts.h"
+
 namespace quillet::test {
 namespace {
 
@@ -56,7 +58,7 @@ TEST_F(RunTest, AQuotedProgramStartsWithItsParametersInItsOwnFolder)
     EXPECT_NE(record[1].find(L" -a \"b c\""), std::wstring::npos) << record[1];
     EXPECT_EQ(record[1].substr(record[1].size() - 8), L"-a \"b c\"") << record[1];
     EXPECT_EQ(record[2], folder_.Path(L"my dir"));
-    EXPECT_EQ(CurrentFolder(), folder_.Path(L"my dir")) << "the editor's current folder follows";
+    EXPECT_EQ(CurrentFolder(), folderBefore_) << "the editor's current folder stays as it was";
     EXPECT_FALSE(Exists(folder_.Path(L"__history")));
     EXPECT_FALSE(Exists(data_ + L".bak"));
 }
@@ -69,14 +71,14 @@ TEST_F(RunTest, TheStartupFolderWinsAndAMissingOneChangesNothing)
     Form().SetText(TCtl::edRWorkDir, start);
     EXPECT_TRUE(Run(TActionId::acRun).empty());
     EXPECT_EQ(Record().at(2), start);
-    EXPECT_EQ(CurrentFolder(), start);
+    EXPECT_EQ(CurrentFolder(), folderBefore_);
 
     // A missing startup folder does not fall back to the program's folder: the start happens where
     // the editor stands.
     Form().SetText(TCtl::edRWorkDir, folder_.Path(L"no such folder"));
     EXPECT_TRUE(Run(TActionId::acRun).empty());
-    EXPECT_EQ(Record().at(2), start);
-    EXPECT_EQ(CurrentFolder(), start);
+    EXPECT_EQ(Record().at(2), folderBefore_);
+    EXPECT_EQ(CurrentFolder(), folderBefore_);
 }
 
 TEST_F(RunTest, ABareNameIsTakenFromTheCurrentFolderOnly)
@@ -139,7 +141,7 @@ TEST_F(RunTest, ARelativeProgramIsTheOneFoundBeforeTheFolderChanges)
         ASSERT_EQ(record.size(), 3u);
         EXPECT_NE(record[1].find(L"/r"), std::wstring::npos) << record[1];
         EXPECT_EQ(record[2], c.folder);
-        EXPECT_EQ(CurrentFolder(), c.folder);
+        EXPECT_EQ(WithFinalBackslash(CurrentFolder()), WithFinalBackslash(c.from)) << "the editor's stays";
     }
 }
 
@@ -167,7 +169,8 @@ TEST_F(RunTest, ADocumentOpensWithTheProgramRegisteredForIt)
     RegDeleteTreeW(HKEY_CLASSES_ROOT, type.c_str());
     ASSERT_EQ(record.size(), 3u);
     EXPECT_NE(record[1].find(doc), std::wstring::npos) << record[1];
-    EXPECT_EQ(CurrentFolder(), folder_.Path().substr(0, folder_.Path().size() - 1)) << "the document's folder";
+    EXPECT_EQ(record[2], folder_.Path().substr(0, folder_.Path().size() - 1)) << "the document's folder";
+    EXPECT_EQ(CurrentFolder(), folderBefore_);
 }
 
 // ---- Properties ----

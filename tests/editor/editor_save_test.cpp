@@ -10,6 +10,14 @@
 namespace quillet::test {
 namespace {
 
+// Closes a popup menu once it shows.
+void CALLBACK CloseOpenMenu(HWND, UINT, UINT_PTR, DWORD)
+{
+    const HWND popup = FindWindowW(L"#32768", nullptr);
+    if (popup && IsWindowVisible(popup))
+        PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
 class SaveTest : public FormTest {
 protected:
     void SetUp() override
@@ -20,7 +28,7 @@ protected:
         Form().SetText(TCtl::edBSrc, data_);
         Form().SetText(TCtl::edRTarget, L"C:\\app.exe");
     }
-    // The count as the spinner writes it: digits grouped by the user's locale.
+    // The count as an earlier release wrote it, and as it may be pasted: digits grouped by the user's locale.
     static std::wstring Grouped(int count)
     {
         wchar_t separator[8] = {};
@@ -53,9 +61,10 @@ TEST_F(SaveTest, TheCountFieldShowsTheCountThatIsWritten)
         {L"0", L"1", 1},
         {L"1", L"1", 1},
         {L"1024", L"1024", 1024},
-        {Grouped(1024), Grouped(1024), 1024},
-        {L"1025", Grouped(1024), 1024},
-        {L"5000", Grouped(1024), 1024},
+        // Pasted with the locale's grouping (or kept from an older release): shown plain.
+        {Grouped(1024), L"1024", 1024},
+        {L"1025", L"1024", 1024},
+        {L"5000", L"1024", 1024},
         {L"-3", L"1", 1},
         {L"text", L"8", 8},
         {L"", L"8", 8},
@@ -87,6 +96,22 @@ TEST_F(SaveTest, TheCountFieldShowsTheCountThatIsWritten)
     }
 }
 
+// The count field takes digits only as typed; its spinner writes the count without grouping.
+TEST_F(SaveTest, TheCountFieldTakesDigitsOnly)
+{
+    const HWND field = Form().Ctl(TCtl::edBCount);
+    Form().SetCountPosition(8);
+    SendMessageW(field, EM_SETSEL, 0, -1);
+    for (const wchar_t c : std::wstring(L"a-,. x"))
+        SendMessageW(field, WM_CHAR, c, 0);
+    EXPECT_EQ(Form().Text(TCtl::edBCount), L"8") << "no character but a digit is taken";
+    SendMessageW(field, WM_CHAR, L'1', 0);
+    SendMessageW(field, WM_CHAR, L'2', 0);
+    EXPECT_EQ(Form().Text(TCtl::edBCount), L"12");
+    Form().SetCountPosition(1024);
+    EXPECT_EQ(Form().Text(TCtl::edBCount), L"1024");
+}
+
 TEST_F(SaveTest, BackupAndRestoreShowTheCountTheyUse)
 {
     for (const TActionId action : {TActionId::acBackup, TActionId::acRestore}) {
@@ -94,10 +119,13 @@ TEST_F(SaveTest, BackupAndRestoreShowTheCountTheyUse)
         Form().SetCountPosition(8);
         Form().SetText(TCtl::edBCount, L"5000");
         DialogScript script;
-        script.Answer({L"", IDOK}); // the Backup box, or "Nothing to restore."
+        script.Answer({L"", IDOK}); // the Backup box
+        // Restore's menu, which says "Nothing to restore", is closed unused.
+        const UINT_PTR closer = SetTimer(nullptr, 0, 20, &CloseOpenMenu);
         Form().Execute(action);
+        KillTimer(nullptr, closer);
         Pump(&Form());
-        EXPECT_EQ(Form().Text(TCtl::edBCount), Grouped(1024));
+        EXPECT_EQ(Form().Text(TCtl::edBCount), L"1024");
         // Backup made its copy; none is left for Restore to list, so that it says "Nothing to restore."
         const std::wstring copy = folder_.Path(L"__history\\books.db.~1~");
         EXPECT_EQ(action == TActionId::acBackup, DeleteFileW(copy.c_str()) != FALSE);
@@ -122,7 +150,7 @@ TEST_F(SaveTest, ACountTypedOutOfRangeIsAnEditWhenItStandsForAnotherCount)
         EXPECT_TRUE(Form().QuerySaveChanges());
         EXPECT_TRUE(none.Seen().empty());
     }
-    EXPECT_EQ(Form().Text(TCtl::edBCount), Grouped(1024));
+    EXPECT_EQ(Form().Text(TCtl::edBCount), L"1024");
     // 0 stands for 1: a change, which Esc (or New, Open, ...) asks about.
     Form().SetText(TCtl::edBCount, L"0");
     DialogScript script;

@@ -2,6 +2,7 @@
 #include "form_fixture.h"
 
 #include "shell/path_parts.h"
+#include "shell/shell_execute.h"
 #include "shell/shell_folders.h"
 #include "shortcuts/shell_linker.h"
 
@@ -110,6 +111,100 @@ TEST_F(ShortcutTest, AnUnreadableFileChangesNothing)
     }
 }
 
+// A shortcut the person asked for and that cannot be read is told, by the file and the reason; the
+// window stays as it was. A name typed as the Open dialog lists it (without ".lnk") opens the shortcut.
+TEST_F(ShortcutTest, OpenSaysWhatWentWrong)
+{
+    const std::wstring good = MakeLink(L"good.lnk", App(), L"-a");
+    Form().LoadLink(good);
+    const std::wstring fake = folder_.Path(L"fake.lnk");
+    WriteTextFile(fake, "this is not a shortcut");
+    const std::wstring locked = MakeLink(L"locked.lnk", App(), L"-l");
+    const HANDLE lock = CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    struct Case {
+        const wchar_t* what;
+        bool dropped; // otherwise typed into the Open dialog
+        std::wstring file, reason;
+    };
+    const Case cases[] = {
+        {L"the dialog, a damaged shortcut", false, fake, kNotAShortcut},
+        {L"the dialog, a shortcut another program holds", false, locked, SysErrorMessage(ERROR_SHARING_VIOLATION)},
+        {L"a drop", true, fake, kNotAShortcut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Form().SetText(TCtl::edBSrc, L"typed");
+        DialogScript script;
+        script.Answer({L"", IDNO}); // the question about the typed edit: not saved
+        if (!c.dropped)
+            script.Answer({c.file});
+        script.Answer({L"", IDOK});
+        if (c.dropped)
+            PostDrop(Form().Handle(), {c.file});
+        else
+            Form().Execute(TActionId::acOpen);
+        Pump(&Form());
+        const auto& seen = script.Seen();
+        ASSERT_EQ(seen.size(), c.dropped ? 2u : 3u);
+        EXPECT_EQ(seen.back().text, OpenFailedBox(c.file, c.reason).text);
+        EXPECT_EQ(seen.back().icon, LoadIconW(nullptr, IDI_WARNING));
+        EXPECT_EQ(Form().LinkFile(), good);
+        EXPECT_EQ(Field(TCtl::edBSrc), L"typed");
+        EXPECT_EQ(Form().RecentItems(), (std::vector<std::wstring>{good}));
+    }
+    CloseHandle(lock);
+
+    // "Ledger program" as the dialog lists it: the shortcut "Ledger program.lnk".
+    const std::wstring ledger = MakeLink(L"Ledger program.lnk", App(), L"-l");
+    DialogScript typed;
+    typed.Answer({L"", IDNO}); // the typed edit above
+    typed.Answer({folder_.Path(L"Ledger program")});
+    Form().Execute(TActionId::acOpen);
+    Pump(&Form());
+    EXPECT_EQ(Form().LinkFile(), ledger);
+    EXPECT_EQ(OpenedLinkName(folder_.Path(L"Ledger program")), ledger);
+    // A file of the name typed wins; a name with no such shortcut stays as typed.
+    WriteTextFile(folder_.Path(L"Ledger program"), "a file without extension");
+    EXPECT_EQ(OpenedLinkName(folder_.Path(L"Ledger program")), folder_.Path(L"Ledger program"));
+    EXPECT_EQ(OpenedLinkName(folder_.Path(L"Nothing")), folder_.Path(L"Nothing"));
+}
+
+// A recent entry whose file is gone is offered to leave the list; one that is there but unreadable is told.
+TEST_F(ShortcutTest, ARecentEntryThatIsGoneIsOfferedToLeaveTheList)
+{
+    const std::wstring first = MakeLink(L"first.lnk", App(), L"-1");
+    const std::wstring second = MakeLink(L"second.lnk", App(), L"-2");
+    Form().LoadLink(first);
+    Form().LoadLink(second);
+    ASSERT_EQ(Form().RecentItems(), (std::vector<std::wstring>{second, first}));
+    ASSERT_TRUE(DeleteFileW(first.c_str()));
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
+        DialogScript script;
+        script.Answer({L"", answer});
+        Form().miOpenLink(1);
+        ASSERT_EQ(script.Seen().size(), 1u);
+        EXPECT_EQ(script.Seen()[0].text, first + L" is no longer there.\r\nRemove it from the list?");
+        EXPECT_EQ(script.Seen()[0].buttons, (std::vector<int>{IDYES, IDNO}));
+        EXPECT_EQ(script.Seen()[0].defaultButton, IDYES);
+        EXPECT_EQ(Form().LinkFile(), second);
+        const std::vector<std::wstring> kept =
+            answer == IDYES ? std::vector<std::wstring>{second} : std::vector<std::wstring>{second, first};
+        EXPECT_EQ(Form().RecentItems(), kept);
+        EXPECT_EQ(GetMenuItemCount(Form().OpenMenu()), kOpenMenuRecentPos + (answer == IDYES ? 1 : 2));
+    }
+    // There, but no shortcut: told, and kept in the list.
+    WriteTextFile(first, "damaged");
+    Form().AddRecentItem(first);
+    DialogScript script;
+    script.Answer({L"", IDOK});
+    Form().miOpenLink(1);
+    ASSERT_EQ(script.Seen().size(), 1u);
+    EXPECT_EQ(script.Seen()[0].text, OpenFailedBox(first, kNotAShortcut).text);
+    EXPECT_EQ(Form().LinkFile(), second);
+}
+
 TEST_F(ShortcutTest, TheNameIsExpandedAndTheIconComesFromTheIconFile)
 {
     wchar_t temp[MAX_PATH] = {};
@@ -151,9 +246,12 @@ TEST_F(ShortcutTest, LoadsKeepTheRecentListMostRecentFirstInTheOpenMenu)
     SendMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(kCommandRecentFirst + 2, 0), 0);
     EXPECT_EQ(Form().LinkFile(), b);
     EXPECT_EQ(Form().RecentItems(), (std::vector<std::wstring>{b, upperA, a}));
-    // An entry whose file has gone stays where it is.
+    // An entry whose file has gone is asked about; kept, it stays where it is.
     DeleteFileW(a.c_str());
+    DialogScript script;
+    script.Answer({L"", IDNO});
     SendMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(kCommandRecentFirst + 2, 0), 0);
+    EXPECT_EQ(script.Seen().size(), 1u);
     EXPECT_EQ(Form().LinkFile(), b);
     EXPECT_EQ(Form().RecentItems(), (std::vector<std::wstring>{b, upperA, a}));
 }
@@ -411,11 +509,20 @@ TEST_F(ShortcutTest, SaveAsksOnceAfterTheDialogAboutTheFileItWillWrite)
         if (c.asked)
             script.Answer({L"", c.answer, nullptr,
                            [&](HWND) { guardEnded = !Form().GuardActive() && GetCapture() != Form().HiddenWindow(); }});
+        // No goes back to the dialog, with the name as typed; it is cancelled then.
+        const bool backToDialog = c.asked && c.answer == IDNO;
+        if (backToDialog)
+            script.Answer({L"", IDCANCEL});
         Form().UpdateActions();
         Form().Execute(TActionId::acSave);
 
         const auto& seen = script.Seen();
-        ASSERT_EQ(seen.size(), c.asked ? 2u : 1u) << "the dialog asks nothing itself";
+        ASSERT_EQ(seen.size(), backToDialog ? 3u : c.asked ? 2u : 1u) << "the dialog asks nothing itself";
+        if (backToDialog) {
+            EXPECT_EQ(seen[2].caption, L"Save shortcut");
+            EXPECT_EQ(seen[2].fileName, c.typed);
+            EXPECT_EQ(seen[2].folder + L"\\", folder_.Path());
+        }
         EXPECT_EQ(seen[0].caption, L"Save shortcut");
         TLinkInfo info;
         ASSERT_TRUE(GetLinkInfo(written, info));
@@ -448,6 +555,29 @@ TEST_F(ShortcutTest, SaveAsksOnceAfterTheDialogAboutTheFileItWillWrite)
         Form().SetText(TCtl::edRTarget, QuotedApp());
         Pump(&Form());
     }
+}
+
+// With no name to propose and no folder known, the Save dialog opens in the Desktop, not in the
+// current folder (a portable Quillet's own).
+TEST_F(ShortcutTest, TheFirstSaveDialogOpensInTheDesktop)
+{
+    WriteTextFile(folder_.Path(L"data.db"), "data");
+    Form().SetText(TCtl::edBSrc, folder_.Path(L"data.db"));
+    Form().SetText(TCtl::edRTarget, QuotedApp());
+    wchar_t before[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, before);
+    SetCurrentDirectoryW(folder_.Path().c_str());
+    DialogScript script;
+    script.Answer({L"", IDCANCEL});
+    Form().Execute(TActionId::acSave);
+    SetCurrentDirectoryW(before);
+    ASSERT_EQ(script.Seen().size(), 1u);
+    std::wstring desktop = GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY);
+    ASSERT_FALSE(desktop.empty());
+    if (desktop.back() == L'\\')
+        desktop.pop_back();
+    EXPECT_EQ(script.Seen()[0].folder, desktop);
+    EXPECT_TRUE(script.Seen()[0].fileName.empty());
 }
 
 TEST_F(ShortcutTest, TheSaveDialogProposesTheEditedFileOrItsNameAlone)

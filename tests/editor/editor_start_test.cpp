@@ -80,6 +80,25 @@ TEST_F(StartTest, TheCommandLinesShortcutIsLoadedInsteadOfTheMostRecentOne)
     EXPECT_EQ(form_->RecentItems(), (std::vector<std::wstring>{given, recent}));
 }
 
+// The command line's shortcut (also "Edit with Quillet") was asked for: one that cannot be read is told
+// once the window shows, and the editor stays empty rather than show another shortcut.
+TEST_F(StartTest, ACommandLineShortcutThatCannotBeReadIsTold)
+{
+    const std::wstring recent = MakeLink(L"Recent.lnk");
+    const std::wstring damaged = folder_.Path(L"Damaged.lnk");
+    WriteTextFile(damaged, "not a shortcut");
+    DialogScript script;
+    script.Answer({L"", IDOK});
+    CreateForm({recent}, L"", damaged);
+    EXPECT_TRUE(script.Seen().empty()) << "no box before the window shows";
+    form_->Show();
+    EXPECT_TRUE(PumpUntil(form_.get(), [&] { return !script.Seen().empty(); }, 3000));
+    ASSERT_EQ(script.Seen().size(), 1u);
+    EXPECT_EQ(script.Seen()[0].text, OpenFailedBox(damaged, kNotAShortcut).text);
+    EXPECT_TRUE(form_->LinkFile().empty());
+    EXPECT_EQ(form_->RecentItems(), (std::vector<std::wstring>{recent}));
+}
+
 TEST_F(StartTest, ForwardSlashesCountAsBackslashesInANetworkPath)
 {
     const std::wstring unc = L"//server/share/Gone.lnk";

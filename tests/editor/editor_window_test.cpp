@@ -206,7 +206,7 @@ TEST_F(WindowTest, WithoutCompositionTheFontIsTahoma8AndOnlyTwoButtonsDrawSmooth
         EXPECT_TRUE(Form().Glow(id)->Antialiased()) << ControlDef(id).name;
 }
 
-TEST_F(WindowTest, SpinnerRunsFrom1To1024AndWritesDigitGrouping)
+TEST_F(WindowTest, SpinnerRunsFrom1To1024AndWritesThePlainNumber)
 {
     const HWND spinner = Form().Ctl(TCtl::udBCount);
     int low = 0, high = 0;
@@ -217,10 +217,9 @@ TEST_F(WindowTest, SpinnerRunsFrom1To1024AndWritesDigitGrouping)
     EXPECT_TRUE(Form().Checked(TCtl::rbBCount));
     EXPECT_FALSE(Form().Checked(TCtl::rbBOne));
 
+    // The count is written without the locale's digit grouping.
     SendMessageW(spinner, UDM_SETPOS32, 0, 1024);
-    wchar_t separator[8] = {};
-    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, separator, 8);
-    EXPECT_EQ(WindowText(Form().Ctl(TCtl::edBCount)), std::wstring(L"1") + separator + L"024");
+    EXPECT_EQ(WindowText(Form().Ctl(TCtl::edBCount)), L"1024");
     EXPECT_EQ(Form().CountPosition(), 1024);
 }
 

@@ -194,6 +194,9 @@ void TouchLater(const std::wstring& path)
 
 void FormTest::SetUp()
 {
+    // The program the tests' Target fields name is there: Save asks about a program that is not.
+    if (GetFileAttributesW(kTestProgram) == INVALID_FILE_ATTRIBUTES)
+        WriteTextFile(kTestProgram, "not really a program");
     form_ = std::make_unique<TfrmQuillet>(GetModuleHandleW(nullptr));
     settingsFolder_ = std::make_unique<TempFolder>();
     form_->SetSettingsFile(settingsFolder_->Path(L"Config.ini"));

@@ -32,6 +32,9 @@ struct TSeenDialog {
     TDialogRecord record;
 };
 
+// The program the tests' Target fields name; FormTest makes sure it is there.
+inline constexpr wchar_t kTestProgram[] = L"C:\\app.exe";
+
 // Answers, in order, the dialogs (class #32770) that become active on this thread. An answer is
 // either a file name typed into a file dialog (or folder picker) and confirmed, or a button pressed.
 struct TAnswer {

@@ -45,5 +45,25 @@ TEST(LongPathForm, KeepsALongPathWhole)
     EXPECT_EQ(LongPathForm(deep), L"\\\\?\\" + deep);
 }
 
+TEST(ShortPathForm, DropsThePrefixOfDrivesAndSharesOnly)
+{
+    const struct {
+        std::wstring path, form;
+    } cases[] = {
+        {L"\\\\?\\C:\\Data\\books.db", L"C:\\Data\\books.db"},
+        {L"\\\\?\\unc\\server\\share\\books.db", L"\\\\server\\share\\books.db"},
+        {L"C:\\Data\\books.db", L"C:\\Data\\books.db"},
+        {L"\\\\server\\share\\books.db", L"\\\\server\\share\\books.db"},
+        // Devices and volumes have no other form.
+        {L"\\\\?\\Volume{1234}\\books.db", L"\\\\?\\Volume{1234}\\books.db"},
+        {L"\\\\.\\COM1", L"\\\\.\\COM1"},
+        {L"\\\\?\\", L"\\\\?\\"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShortPathForm(c.path), c.form) << std::string(c.path.begin(), c.path.end());
+    // Each way round: the long form of a short path gives it back.
+    EXPECT_EQ(ShortPathForm(LongPathForm(L"\\\\server\\share\\x")), L"\\\\server\\share\\x");
+}
+
 } // namespace
 } // namespace quillet

@@ -71,5 +71,22 @@ TEST(ShellExecuteFile, MissingFileFailsWithTheReason)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
+// The property sheet is asked for through the item's context menu, where a shell extension's verb lives
+// (Wine has no sheet to show: the request is what can be looked at here).
+TEST(ShowFileProperties, GoesThroughTheItemsOwnVerbs)
+{
+    const std::wstring file = L"C:\\Links\\Ledger.lnk";
+    const HWND owner = GetDesktopWindow();
+    const SHELLEXECUTEINFOW request = FilePropertiesRequest(file, owner);
+    EXPECT_EQ(request.cbSize, sizeof(SHELLEXECUTEINFOW));
+    EXPECT_TRUE(request.fMask & SEE_MASK_INVOKEIDLIST);
+    EXPECT_TRUE(request.fMask & SEE_MASK_FLAG_NO_UI);
+    EXPECT_FALSE(request.fMask & SEE_MASK_DOENVSUBST) << "the shortcut's path is taken as it is";
+    EXPECT_EQ(std::wstring(request.lpVerb), L"properties");
+    EXPECT_EQ(request.lpFile, file.c_str());
+    EXPECT_EQ(request.hwnd, owner);
+    EXPECT_EQ(request.nShow, SW_SHOW);
+}
+
 } // namespace
 } // namespace quillet
