@@ -43,7 +43,11 @@ function(quillet_test)
         set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${T_ENV}")
     endif()
     if(WIN32)
-        set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED wine)
+        # A Windows program that dies under Wine (a stack overflow, say) can end with exit code 0 and
+        # a cut output: the test passes only when GoogleTest itself said so, and fails when it said not.
+        set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED wine
+            PASS_REGULAR_EXPRESSION "\\[  PASSED  \\]"
+            FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
     endif()
 endfunction()
 
