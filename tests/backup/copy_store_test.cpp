@@ -672,6 +672,30 @@ TEST_F(CopyStore, ANewCopyHeldByAReaderForAMomentIsStillPlaced)
     EXPECT_EQ(ReadAll(history_ + L"\\books.db.~1~"), "current data");
 }
 
+// After the start the capture may be the only copy of the state the program started from: a Finish that
+// cannot put it in place (here a reader that lets others delete but not write holds it past all patience,
+// so it cannot be flushed) says so and leaves the sealed capture for the next backup of its data file.
+TEST_F(CopyStore, ACaptureThatCannotBePutInPlaceStaysSealed)
+{
+    TCopyStore store(data_, L"", 3);
+    ASSERT_TRUE(store.Capture());
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((history_ + L"\\" + kTemporaryFilePattern).c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    FindClose(search);
+    const std::wstring capture = history_ + L"\\" + found.cFileName;
+    ASSERT_TRUE(CaptureSealOf(found.cFileName).has_value());
+    WriteAll(data_, "changed by the program");
+    const HANDLE reader = CreateFileW(capture.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(store.Finish());
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    CloseHandle(reader);
+    EXPECT_EQ(Names(history_), std::vector<std::wstring>{found.cFileName});
+    EXPECT_EQ(ReadAll(capture), "current data");
+}
+
 void ShiftLastWrite(const std::wstring& path, std::int64_t ticks)
 {
     const HANDLE h =
