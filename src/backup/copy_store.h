@@ -97,7 +97,8 @@ public:
     // holds the same bytes as this capture (a double click), the capture is dropped, nothing is
     // rotated and the backup counts as unchanged; when that copy cannot be read to tell (held by
     // another process past all patience), this copy goes in place but nothing is rotated. False, with
-    // the failing step's last error, when the copy did not go in place; nothing is rotated out then.
+    // the failing step's last error, when the copy did not go in place; nothing is rotated out then, and
+    // a numbered capture stays, sealed, for the next backup of its data file (Recovered).
     // Unchanged: true at once.
     bool Finish();
     // Capture and Finish.

@@ -223,7 +223,8 @@ enum class TPlaced {
     InPlace,         // under number, rotation due
     InPlaceNoRotate, // the copy that took a number could not be read: this one may be a second copy of it
     SameAsTaken,     // the copy that took the number holds these very bytes: the staged file is dropped
-    Failed,          // the last error says why; the staged file is removed (a capture taken up stays)
+                     // (a kept one is left to the caller)
+    Failed,          // the last error says why; the staged file is removed (a capture taken up or kept stays)
 };
 
 // Puts a flushed numbered copy in place under number, or, when a launch running at the same time took
@@ -546,6 +547,10 @@ bool TCopyStore::Finish()
         SetLastError(ERROR_FILE_NOT_FOUND);
         return false;
     }
+    // The program may have changed the data file since the capture: a numbered capture that cannot be
+    // put in place now stays, sealed, for the next backup of its data file to place.
+    if (Numbered())
+        staged_->Keep();
     // The new copy is on disk before it goes in place, and in place before the rotation gives up the
     // lowest: a failed or interrupted step never costs an old copy.
     if (!staged_->Flush()) {
@@ -565,6 +570,9 @@ bool TCopyStore::Finish()
     // A copy never replaces another: when a launch started at the same time took this number, the
     // next free one is taken.
     const TPlaced placed = PlaceNumbered(*staged_, absFolder_, dataFile_, number_, copyPath_);
+    // Another launch's copy holds these very bytes: the capture is no longer the only copy of them.
+    if (placed == TPlaced::SameAsTaken)
+        DeleteFileForce(staged_->TemporaryPath());
     staged_.reset();
     switch (placed) {
     case TPlaced::Failed:

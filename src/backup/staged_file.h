@@ -70,6 +70,9 @@ public:
     bool PlaceAsNew(const std::wstring& target);
     // Removes the temporary file; the caller's last error stays.
     void Discard();
+    // From now on the temporary file holds a state that may exist nowhere else (a capture once the
+    // program has started): no failure and no Discard removes it.
+    void Keep() { adopted_ = true; }
 
 private:
     bool Fail();

@@ -672,6 +672,30 @@ TEST_F(CopyStore, ANewCopyHeldByAReaderForAMomentIsStillPlaced)
     EXPECT_EQ(ReadAll(history_ + L"\\books.db.~1~"), "current data");
 }
 
+// After the start the capture may be the only copy of the state the program started from: a Finish that
+// cannot put it in place (here a reader that lets others delete but not write holds it past all patience,
+// so it cannot be flushed) says so and leaves the sealed capture for the next backup of its data file.
+TEST_F(CopyStore, ACaptureThatCannotBePutInPlaceStaysSealed)
+{
+    TCopyStore store(data_, L"", 3);
+    ASSERT_TRUE(store.Capture());
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((history_ + L"\\" + kTemporaryFilePattern).c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    FindClose(search);
+    const std::wstring capture = history_ + L"\\" + found.cFileName;
+    ASSERT_TRUE(CaptureSealOf(found.cFileName).has_value());
+    WriteAll(data_, "changed by the program");
+    const HANDLE reader = CreateFileW(capture.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(store.Finish());
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    CloseHandle(reader);
+    EXPECT_EQ(Names(history_), std::vector<std::wstring>{found.cFileName});
+    EXPECT_EQ(ReadAll(capture), "current data");
+}
+
 void ShiftLastWrite(const std::wstring& path, std::int64_t ticks)
 {
     const HANDLE h =
@@ -963,6 +987,166 @@ TEST_F(CopyStore, AFolderInTheWayOfANumberIsNoCopy)
     EXPECT_EQ(store.Backup(), TBackupOutcome::Written) << GetLastError();
     EXPECT_EQ(store.CopyPath(), history_ + L"\\books.db.~4~");
     EXPECT_EQ(Names(history_), (std::vector<std::wstring>{L"books.db.~2~", L"books.db.~3~\\", L"books.db.~4~"}));
+}
+
+// A capture that a launch ended after its start left is judged as a new copy of the data file is: an
+// empty one never takes a copy's place, one of the newest copy's own state is no second copy, one
+// placed beside a newest copy that could not be read gives no older state up, a number held by a folder
+// is skipped, a link under a capture's name is no capture, and bytes that are not the ones sealed are
+// removed. The data file then gets its own copy as ever.
+TEST_F(CopyStore, ACaptureLeftByAnEndedLaunchGoesByTheRulesOfANewCopy)
+{
+    enum TMake { Whole, Link, NotSealedBytes };
+    const struct {
+        const char* what;
+        std::string capture; // its bytes
+        bool newestTime;     // it carries the newest copy's last-write time (it may be that state)
+        TMake make;
+        bool newestOnlineOnly;           // the newest copy, books.db.~2~, is online-only: never read
+        bool folderAt3;                  // a folder stands under books.db.~3~
+        std::vector<std::wstring> after; // the copies and folders, temporary files left out
+        std::wstring recovered;          // the copy the capture became, if any
+        std::string recoveredBytes;
+        bool captureStays;
+        bool removedAsNotWhole;
+    } cases[] = {
+        {"a new state takes the next number and rotates",
+         "state 3",
+         false,
+         Whole,
+         false,
+         false,
+         {L"books.db.~3~", L"books.db.~4~"},
+         L"books.db.~3~",
+         "state 3",
+         false,
+         false},
+        {"an empty capture never takes a copy's place",
+         "",
+         false,
+         Whole,
+         false,
+         false,
+         {L"books.db.~2~", L"books.db.~3~"},
+         L"",
+         "",
+         false,
+         false},
+        {"the newest copy's own state is no second copy",
+         "state 2",
+         true,
+         Whole,
+         false,
+         false,
+         {L"books.db.~2~", L"books.db.~3~"},
+         L"",
+         "",
+         false,
+         false},
+        {"beside a newest copy that is not read nothing is rotated for it",
+         "state 9",
+         true,
+         Whole,
+         true,
+         false,
+         {L"books.db.~2~", L"books.db.~3~", L"books.db.~4~"},
+         L"books.db.~3~",
+         "state 9",
+         false,
+         false},
+        {"a number held by a folder is skipped",
+         "state 4",
+         false,
+         Whole,
+         false,
+         true,
+         {L"books.db.~3~\\", L"books.db.~4~", L"books.db.~5~"},
+         L"books.db.~4~",
+         "state 4",
+         false,
+         false},
+        {"a link under a capture's name is never placed",
+         "state 3",
+         false,
+         Link,
+         false,
+         false,
+         {L"books.db.~2~", L"books.db.~3~"},
+         L"",
+         "",
+         true,
+         false},
+        {"bytes that are not the ones sealed are removed",
+         "state 3",
+         false,
+         NotSealedBytes,
+         false,
+         false,
+         {L"books.db.~2~", L"books.db.~3~"},
+         L"",
+         "",
+         false,
+         true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TLinkSeam seam;
+        ASSERT_TRUE(seam.Active() && seam.SearchActive());
+        const std::wstring base = root_ + L"\\recover" + std::to_wstring(n);
+        const std::wstring data = base + L"\\books.db", history = base + L"\\__history";
+        ASSERT_TRUE(CreateDirectoryW(base.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(history.c_str(), nullptr));
+        WriteAll(history + L"\\books.db.~1~", "state 1");
+        WriteAll(history + L"\\books.db.~2~", "state 2");
+        if (c.folderAt3)
+            ASSERT_TRUE(CreateDirectoryW((history + L"\\books.db.~3~").c_str(), nullptr));
+        Sleep(20);
+        WriteAll(data, "the data file's state, later than every copy");
+
+        // Left by a launch of this data file whose process has ended (this id, another creation time).
+        TContentHasher hasher;
+        const std::string sealed = c.make == NotSealedBytes ? std::string("state 0") : c.capture;
+        hasher.Add(sealed.data(), sealed.size());
+        const std::wstring captureName =
+            CaptureFileName(TemporaryFileName(ThisHostTag(), GetCurrentProcessId(), ThisProcessStart() - 1 - n, 1),
+                            TCaptureSeal{hasher.Digest(), DataFileKey(AbsolutePath(data))});
+        const std::wstring capture = history + L"\\" + captureName;
+        WriteAll(capture, c.capture);
+        if (c.newestTime) {
+            FILETIME newest{};
+            {
+                const UniqueFileForTest file(history + L"\\books.db.~2~");
+                ASSERT_TRUE(GetFileTime(file.h, nullptr, nullptr, &newest));
+            }
+            const UniqueFileForTest file(capture, FILE_WRITE_ATTRIBUTES);
+            ASSERT_TRUE(SetFileTime(file.h, nullptr, nullptr, &newest));
+        }
+        if (c.make == Link)
+            seam.Mark(capture, FILE_ATTRIBUTE_REPARSE_POINT, IO_REPARSE_TAG_SYMLINK);
+        if (c.newestOnlineOnly)
+            seam.Mark(history + L"\\books.db.~2~", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_OFFLINE, kCloudTag);
+        ++n;
+
+        TCopyStore store(data, L"", 2);
+        ASSERT_EQ(store.Backup(), TBackupOutcome::Written) << GetLastError();
+        std::vector<std::wstring> names = Names(history);
+        const bool captureStays = std::find(names.begin(), names.end(), captureName) != names.end();
+        names.erase(std::remove_if(names.begin(), names.end(),
+                                   [](const std::wstring& name) { return name.rfind(L"~qt", 0) == 0; }),
+                    names.end());
+        EXPECT_EQ(names, c.after);
+        EXPECT_EQ(captureStays, c.captureStays);
+        EXPECT_EQ(ReadAll(store.CopyPath()), "the data file's state, later than every copy");
+        if (c.recovered.empty()) {
+            EXPECT_TRUE(store.Recovered().empty());
+        } else {
+            EXPECT_EQ(store.Recovered(), std::vector<std::wstring>{history + L"\\" + c.recovered});
+            EXPECT_EQ(ReadAll(history + L"\\" + c.recovered), c.recoveredBytes);
+        }
+        EXPECT_EQ(store.Unprovable(),
+                  c.removedAsNotWhole ? std::vector<std::wstring>{capture} : std::vector<std::wstring>{});
+    }
 }
 
 } // namespace

@@ -374,6 +374,76 @@ TEST(Notice, NamesAndPathsShowNoBidirectionalControlInTheNoticeOrTheJournal)
     EXPECT_NE(FormatJournalLine(r).find("| copy C:\\Data\\__history\\books.db.~ 13~ |"), std::string::npos);
 }
 
+// The names that only some outcomes show: the captures recovered or removed, the copy beside a newest copy
+// not read, the newest copy of an empty or gone data file, the folder looked in, the copies' folder that
+// did not answer. Each is shown (the fragment is there) and without the control.
+TEST(Notice, NamesOfEveryOutcomeShowNoBidirectionalControl)
+{
+    const std::wstring c(1, L'\x202E');
+    const struct {
+        const char* what;
+        void (*change)(TLaunchReport&, const std::wstring&);
+        std::string inLine;    // in the journal line
+        std::wstring inNotice; // in the notice's text; empty: no notice
+    } cases[] = {
+        {"a recovered capture",
+         [](TLaunchReport& r, const std::wstring& c) {
+             r.recovered = {L"C:\\Data\\__history\\books.db.~1" + c + L"2~"};
+         },
+         ", recovered C:\\Data\\__history\\books.db.~1 2~ |", L""},
+        {"a capture removed",
+         [](TLaunchReport& r, const std::wstring& c) { r.capturesRemoved = {L"C:\\Data\\__history\\~qt" + c + L"1"}; },
+         ", capture removed, not whole: C:\\Data\\__history\\~qt 1 |", L""},
+        {"the copy beside a newest copy not read",
+         [](TLaunchReport& r, const std::wstring& c) {
+             r.copyPath = L"C:\\Da" + c + L"ta\\__history\\books.db.~13~";
+             r.newestUnread = L"it is online-only";
+         },
+         "| copy C:\\Da ta\\__history\\books.db.~13~; newest copy not read: it is online-only |", L""},
+        {"the newest copy of an empty data file",
+         [](TLaunchReport& r, const std::wstring& c) {
+             r.copy = TCopyOutcome::DataFileEmpty;
+             r.newestCopy = TNewestCopy{L"books.db.~1" + c + L"2~", TLocalTime{2026, 12, 14}};
+         },
+         "| no copy: data file empty, newest books.db.~1 2~ |", L"The newest copy is books.db.~1 2~"},
+        {"the newest copy of a gone data file",
+         [](TLaunchReport& r, const std::wstring& c) {
+             r.copy = TCopyOutcome::DataFileGone;
+             r.newestCopy = TNewestCopy{L"books.db.~1" + c + L"2~", TLocalTime{2026, 12, 14}};
+         },
+         "| no copy: data file missing, newest books.db.~1 2~ |", L"The newest copy is books.db.~1 2~"},
+        {"the folder looked in for a missing data file",
+         [](TLaunchReport& r, const std::wstring& c) {
+             r.copy = TCopyOutcome::DataFileMissing;
+             r.dataFile = L"C:\\Da" + c + L"ta\\books.db";
+         },
+         "| data C:\\Da ta\\books.db |", L"Quillet looked for it in C:\\Da ta"},
+        {"the copies' folder that did not answer",
+         [](TLaunchReport& r, const std::wstring& c) {
+             r.copy = TCopyOutcome::Failed;
+             r.copyError = L"The network path was not found";
+             r.copyFolder = L"\\\\nas\\Back" + c + L"ups";
+             r.copiesError = L"The network path was not found";
+         },
+         "| no copy: The network path was not found |", L"The copies in \\\\nas\\Back ups cannot be read"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        TLaunchReport r = GoodLaunch();
+        k.change(r, c);
+        const std::string line = FormatJournalLine(r);
+        EXPECT_EQ(line.find(Utf8Of(c)), std::string::npos) << line;
+        EXPECT_NE(line.find(k.inLine), std::string::npos) << line;
+        EXPECT_EQ(NeedsNotice(r), !k.inNotice.empty());
+        if (!k.inNotice.empty()) {
+            const TNotice n = NoticeFor(r, kWhen);
+            EXPECT_EQ(n.title.find(c), std::wstring::npos);
+            EXPECT_EQ(n.text.find(c), std::wstring::npos);
+            EXPECT_NE(n.text.find(k.inNotice), std::wstring::npos);
+        }
+    }
+}
+
 TEST(JournalTrim, WithinTheLimitNothingChanges)
 {
     EXPECT_FALSE(TrimmedJournal("", 10));
