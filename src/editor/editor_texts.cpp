@@ -103,7 +103,7 @@ TBoxText BackupUnchangedBox(const std::wstring& source, const std::wstring& newe
 
 TBoxText BackupEmptyQuestionBox(const std::wstring& source, const std::wstring& newestCopy)
 {
-    return {Lines({L"The data file is empty.", L"", source, L"", L"Its newest copy is not: " + newestCopy, L"",
+    return {Lines({L"The data file is empty.", L"", source, L"", L"Its newest copy is not empty: " + newestCopy, L"",
                    L"Copy the empty file anyway? The oldest copy may be rotated out for it."}),
             TBoxKind::RiskyQuestion};
 }
