@@ -58,12 +58,12 @@ private:
 void TWindowUser::Tell(const TBoxText& box)
 {
     told = true;
-    form_.ShowBox(box);
+    form_.ShowBox(box, boxOwner_);
 }
 
 bool TWindowUser::Ask(const TBoxText& question)
 {
-    return form_.ShowBox(question) == IDYES;
+    return form_.ShowBox(question, boxOwner_) == IDYES;
 }
 
 std::unique_ptr<TCommandProgress> TWindowUser::StartProgress(const wchar_t* title, const std::wstring& fromLine,
@@ -84,7 +84,7 @@ TEditorFields TfrmQuillet::Fields() const
     return fields;
 }
 
-int TfrmQuillet::ShowBox(const TBoxText& box)
+int TfrmQuillet::ShowBox(const TBoxText& box, HWND owner)
 {
     UINT flags = MB_OK | MB_ICONINFORMATION;
     if (box.kind == TBoxKind::Warning)
@@ -100,7 +100,7 @@ int TfrmQuillet::ShowBox(const TBoxText& box)
     // the pointer takes no input while the box is up.
     if (guardActive_)
         TimerDMouseTimer();
-    return MessageBoxW(Handle(), box.text.c_str(), kAppTitle, flags);
+    return MessageBoxW(owner ? owner : Handle(), box.text.c_str(), kAppTitle, flags);
 }
 
 void TfrmQuillet::acBackupExecute()
