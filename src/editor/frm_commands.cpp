@@ -118,10 +118,14 @@ void TfrmQuillet::acRestoreExecute()
     restoreItems_.clear();
 
     SettleCount();
-    TWindowUser user(*this);
-    std::vector<TRestoreItem> list = RestoreListCommand(Fields(), user);
-    if (user.told)
-        return; // the copies' folder does not answer: the box said so
+    // Copies only with a data file to restore; the journal in every case, also after the box that
+    // says the copies' folder does not answer.
+    std::vector<TRestoreItem> list;
+    const std::wstring source = Text(TCtl::edBSrc), target = Text(TCtl::edRTarget);
+    if (ActionAvailable(TActionId::acRestore, {source, target, !FLinkFile.empty()})) {
+        TWindowUser user(*this);
+        list = RestoreListCommand(Fields(), user);
+    }
     const std::size_t most = kCommandRestoreLast - kCommandRestoreFirst + 1;
     if (list.size() > most)
         list.resize(most);
