@@ -74,9 +74,9 @@ void RestoreCopyCommand(const TEditorFields& fields, const std::wstring& storedC
 // start.
 void RunCommand(const TEditorFields& fields, TCommandUser& user);
 
-// Before a save, once the dialog has closed: the file the save will write is the chosen name with
-// ".lnk" for its last extension, whatever the name typed. When that file exists the person is asked
-// whether to replace it; false (No) ends the save with nothing written.
+// Before a save, while the Save dialog is open with a confirmed name: the file the save will write is
+// the chosen name with ".lnk" for its last extension, whatever the name typed. When that file exists
+// the person is asked whether to replace it; false (No) keeps the dialog open, nothing written.
 bool SaveMayReplace(const std::wstring& chosen, TCommandUser& user);
 
 // Before a save, ahead of the Save dialog: a data file that is missing (not merely out of reach) or a

@@ -58,12 +58,12 @@ private:
 void TWindowUser::Tell(const TBoxText& box)
 {
     told = true;
-    form_.ShowBox(box);
+    form_.ShowBox(box, boxOwner_);
 }
 
 bool TWindowUser::Ask(const TBoxText& question)
 {
-    return form_.ShowBox(question) == IDYES;
+    return form_.ShowBox(question, boxOwner_) == IDYES;
 }
 
 std::unique_ptr<TCommandProgress> TWindowUser::StartProgress(const wchar_t* title, const std::wstring& fromLine,
@@ -84,7 +84,7 @@ TEditorFields TfrmQuillet::Fields() const
     return fields;
 }
 
-int TfrmQuillet::ShowBox(const TBoxText& box)
+int TfrmQuillet::ShowBox(const TBoxText& box, HWND owner)
 {
     UINT flags = MB_OK | MB_ICONINFORMATION;
     if (box.kind == TBoxKind::Warning)
@@ -100,7 +100,7 @@ int TfrmQuillet::ShowBox(const TBoxText& box)
     // the pointer takes no input while the box is up.
     if (guardActive_)
         TimerDMouseTimer();
-    return MessageBoxW(Handle(), box.text.c_str(), kAppTitle, flags);
+    return MessageBoxW(owner ? owner : Handle(), box.text.c_str(), kAppTitle, flags);
 }
 
 void TfrmQuillet::acBackupExecute()
@@ -118,10 +118,14 @@ void TfrmQuillet::acRestoreExecute()
     restoreItems_.clear();
 
     SettleCount();
-    TWindowUser user(*this);
-    std::vector<TRestoreItem> list = RestoreListCommand(Fields(), user);
-    if (user.told)
-        return; // the copies' folder does not answer: the box said so
+    // Copies only with a data file to restore; the journal in every case, also after the box that
+    // says the copies' folder does not answer.
+    std::vector<TRestoreItem> list;
+    const std::wstring source = Text(TCtl::edBSrc), target = Text(TCtl::edRTarget);
+    if (ActionAvailable(TActionId::acRestore, {source, target, !FLinkFile.empty()})) {
+        TWindowUser user(*this);
+        list = RestoreListCommand(Fields(), user);
+    }
     const std::size_t most = kCommandRestoreLast - kCommandRestoreFirst + 1;
     if (list.size() > most)
         list.resize(most);

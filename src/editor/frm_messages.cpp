@@ -59,12 +59,14 @@ void TfrmQuillet::UpdateActions()
     const std::wstring source = Text(TCtl::edBSrc), target = Text(TCtl::edRTarget);
     const TAvailabilityInputs in{source, target, !FLinkFile.empty()};
     for (const TActionLink& link : kActionLinks) {
-        const bool available = ActionAvailable(link.action, in);
+        // The Restore button drops its menu whatever the fields: the menu ends with the journal, which
+        // needs no data file. Only its copies follow Restore's availability.
+        const bool available = link.control == TCtl::agbRestore || ActionAvailable(link.action, in);
         const HWND control = Ctl(link.control);
         if ((IsWindowEnabled(control) != FALSE) != available)
             EnableWindow(control, available);
     }
-    Glow(TCtl::agbRestore)->SetArrowVisible(ActionAvailable(TActionId::acRestore, in));
+    Glow(TCtl::agbRestore)->SetArrowVisible(true);
 }
 
 void TfrmQuillet::Execute(TActionId id)
@@ -124,6 +126,11 @@ void TfrmQuillet::OnCommand(int id, int code)
     }
     if (!fromControl || code != BN_CLICKED)
         return;
+    // The Restore button's menu, with or without copies to offer.
+    if (control == TCtl::agbRestore) {
+        acRestoreExecute();
+        return;
+    }
     for (const TActionLink& link : kActionLinks)
         if (link.control == control)
             Execute(link.action);

@@ -189,9 +189,9 @@ public:
     TEditorFields Fields() const;
     // What the last Restore command put into pumRestore, in menu order.
     const std::vector<std::wstring>& RestoreItems() const { return restoreItems_; }
-    // The window's one way to show a message box: owned by the window, captioned "Quillet"; the
-    // button pressed.
-    int ShowBox(const TBoxText& box);
+    // The window's one way to show a message box: owned by the window (or by owner, a dialog of the
+    // window's that asks), captioned "Quillet"; the button pressed.
+    int ShowBox(const TBoxText& box, HWND owner = nullptr);
 
 protected:
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;

@@ -45,13 +45,16 @@ void TfrmQuillet::acSaveExecute()
     if (sdLink.FileName().empty() && sdLink.InitialDir().empty())
         sdLink.SetInitialDir(GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY));
     // One question, always about the file that will be written: the dialog's own would ask about the
-    // name typed, which ".lnk" replaces. No goes back to the dialog with the name as typed.
-    for (;;) {
-        if (!sdLink.Execute(Handle()))
-            return;
-        if (SaveMayReplace(sdLink.FileName(), user))
-            break;
-    }
+    // name typed, which ".lnk" replaces. It is asked while the dialog is open, in a box the dialog
+    // owns: No keeps the dialog open with the name as typed.
+    sdLink.onCheckFile = [this](HWND dialog, std::wstring& fileName) {
+        TWindowUser asker(*this, dialog);
+        return SaveMayReplace(fileName, asker);
+    };
+    const bool chosen = sdLink.Execute(Handle());
+    sdLink.onCheckFile = nullptr;
+    if (!chosen)
+        return;
     // The property sheet is held by neither the dialog nor the question: an OK meanwhile is kept.
     if (!FLinkFile.empty() && SameTextIgnoringCase(SaveTargetFor(sdLink.FileName()).File(), FLinkFile))
         ReadChangedLinkValues();

@@ -7,7 +7,8 @@ namespace quillet {
 
 class TWindowUser : public TCommandUser {
 public:
-    explicit TWindowUser(TfrmQuillet& form) : form_(form) {}
+    // boxOwner: the window that owns the boxes (a dialog of the form's that asks); null: the form.
+    explicit TWindowUser(TfrmQuillet& form, HWND boxOwner = nullptr) : form_(form), boxOwner_(boxOwner) {}
     void Tell(const TBoxText& box) override;
     bool Ask(const TBoxText& question) override;
     std::unique_ptr<TCommandProgress> StartProgress(const wchar_t* title, const std::wstring& fromLine,
@@ -18,6 +19,7 @@ public:
 
 private:
     TfrmQuillet& form_;
+    HWND boxOwner_;
 };
 
 } // namespace quillet

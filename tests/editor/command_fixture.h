@@ -129,6 +129,29 @@ protected:
         return seen;
     }
 
+    // The same through a click on the Restore button, as the person at the window does it: nothing
+    // (shown false) when the button is disabled.
+    TMenuSeen ClickRestore(int choose)
+    {
+        TMenuSeen seen;
+        Form().UpdateActions();
+        const HWND button = Form().Ctl(TCtl::agbRestore);
+        if (!IsWindowEnabled(button))
+            return seen;
+        TMenuChoice choice{&Form(), choose, &seen};
+        gMenuChoice = &choice;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 20, &ChooseFromMenu);
+        RECT r{};
+        GetClientRect(button, &r);
+        const LPARAM middle = MAKELPARAM(r.right / 2, r.bottom / 2);
+        SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, middle);
+        SendMessageW(button, WM_LBUTTONUP, 0, middle);
+        KillTimer(nullptr, timer);
+        Pump(&Form());
+        gMenuChoice = nullptr;
+        return seen;
+    }
+
     // Runs an action with the boxes it opens answered in order; returns what was seen.
     std::vector<TSeenDialog> Run(TActionId id, std::initializer_list<int> buttons = {IDOK})
     {

@@ -107,7 +107,7 @@ TEST_F(AccessTest, TheGlowButtonsArePushButtonsWithTheirHintsAndTheirMenus)
         {TCtl::agbSave, TActionId::acSave, false},      {TCtl::agbBackup, TActionId::acBackup, false},
         {TCtl::agbRestore, TActionId::acRestore, true}, {TCtl::agbAbout, TActionId::acAbout, false},
     };
-    // Save, Backup and Restore are unavailable with empty fields, and say so.
+    // Save and Backup are unavailable with empty fields, and say so (Restore keeps its menu).
     Form().UpdateActions();
     for (const auto& c : cases) {
         SCOPED_TRACE(ControlDef(c.button).name);

@@ -232,6 +232,62 @@ TEST_F(CommandTest, TheJournalCommandOpensTheJournal)
     EXPECT_EQ(failed.Seen()[0].text, JournalFailedBox(journal, SysErrorMessage(ERROR_NO_ASSOCIATION)).text);
 }
 
+// The journal is one click away also when nothing can be restored: with no data file named, and when
+// the copies' folder does not answer (after the box that says so). Restoring stays unavailable there.
+TEST_F(CommandTest, TheRestoreButtonOffersTheJournalWithNothingToRestore)
+{
+    const std::wstring journal = folder_.Path(L"launches.log");
+    WriteTextFile(journal, "2026-12-17 10:00:00 started\r\n");
+    Form().SetJournalFile(journal);
+    std::vector<std::wstring> opened;
+    Form().SetTextOpener([&](const std::wstring& file) {
+        opened.push_back(file);
+        return true;
+    });
+    std::wstring unplugged;
+    for (int i = 25; i >= 3 && unplugged.empty(); --i)
+        if (!(GetLogicalDrives() & (1u << i)))
+            unplugged = std::wstring(1, static_cast<wchar_t>(L'A' + i)) + L":\\Ledger\\History";
+    ASSERT_FALSE(unplugged.empty());
+    struct Case {
+        const wchar_t* what;
+        std::wstring source, dest;
+        int count;
+        std::vector<std::wstring> boxes; // told before the menu
+    };
+    const Case cases[] = {
+        {L"no data file named", L"", L"", 0, {}},
+        {L"the copies' folder does not answer",
+         data_,
+         unplugged,
+         3,
+         {CopiesOutOfReachBox(unplugged + L"\\", SysErrorMessage(ERROR_PATH_NOT_FOUND)).text}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Source(c.source, c.dest, c.count);
+        opened.clear();
+        DialogScript script;
+        for (std::size_t i = 0; i < c.boxes.size(); ++i)
+            script.Answer({L"", IDOK});
+        const TMenuSeen menu = ClickRestore(1); // past the greyed item and the separator: the journal
+        ASSERT_TRUE(menu.shown) << "the Restore button drops its menu";
+        EXPECT_EQ(menu.captions, (std::vector<std::wstring>{kMenuNothingToRestore, L"", kMenuLaunchJournal}));
+        EXPECT_TRUE(GetMenuState(Form().RestoreMenu(), 0, MF_BYPOSITION) & MF_GRAYED);
+        EXPECT_TRUE(Form().RestoreItems().empty());
+        std::vector<std::wstring> told;
+        for (const TSeenDialog& box : script.Seen())
+            told.push_back(box.text);
+        EXPECT_EQ(told, c.boxes);
+        EXPECT_EQ(opened, std::vector<std::wstring>{journal});
+    }
+    // The Restore action itself stays unavailable without a data file.
+    Source(L"", L"", 0);
+    EXPECT_FALSE(ActionAvailable(TActionId::acRestore, {L"", L"", false}));
+    const TMenuSeen none = DropRestore(-1);
+    EXPECT_FALSE(none.shown);
+}
+
 // ---- Backup then Restore ----
 
 TEST_F(CommandTest, BackupThenRestoreInEveryMode)
@@ -419,7 +475,9 @@ TEST_F(CommandTest, TextPutIntoAFieldByAnotherProgramUpdatesTheCommandsAtOnce)
     EXPECT_TRUE(IsWindowEnabled(Form().Ctl(TCtl::sbRun)));
     SendMessageW(Form().Ctl(TCtl::edBSrc), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
     EXPECT_FALSE(IsWindowEnabled(Form().Ctl(TCtl::agbBackup)));
-    EXPECT_FALSE(Form().Glow(TCtl::agbRestore)->ArrowVisible());
+    // The Restore button keeps its menu, which holds the journal.
+    EXPECT_TRUE(IsWindowEnabled(Form().Ctl(TCtl::agbRestore)));
+    EXPECT_TRUE(Form().Glow(TCtl::agbRestore)->ArrowVisible());
 }
 
 } // namespace

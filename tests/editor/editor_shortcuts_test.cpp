@@ -476,7 +476,7 @@ TEST_F(ShortcutTest, SavingATakenOverShortcutKeepsItsIconDescriptionHotKeyAndWin
     EXPECT_EQ(Field(TCtl::edRTarget), QuotedApp() + L" -x");
 }
 
-TEST_F(ShortcutTest, SaveAsksOnceAfterTheDialogAboutTheFileItWillWrite)
+TEST_F(ShortcutTest, SaveAsksOnceInTheDialogAboutTheFileItWillWrite)
 {
     // A data file that is there: Save asks nothing about it.
     WriteTextFile(folder_.Path(L"data.db"), "data");
@@ -497,63 +497,82 @@ TEST_F(ShortcutTest, SaveAsksOnceAfterTheDialogAboutTheFileItWillWrite)
         {L"Books.txt", {L"Books.txt", L"Books.lnk"}, L"Books.lnk", true, IDYES},
         {L"my.books.lnk", {L"my.lnk"}, L"my.books.lnk", false, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::wstring(c.typed) + L" -> " + c.written);
-        for (const std::wstring& name : c.present)
-            MakeLink(name, App(), L"-old");
-        const std::wstring written = folder_.Path(c.written);
-        const std::wstring linkBefore = Form().LinkFile();
-        DialogScript script;
-        script.Answer({folder_.Path(c.typed)});
-        bool guardEnded = false;
-        if (c.asked)
-            script.Answer({L"", c.answer, nullptr,
-                           [&](HWND) { guardEnded = !Form().GuardActive() && GetCapture() != Form().HiddenWindow(); }});
-        // No goes back to the dialog, with the name as typed; it is cancelled then.
-        const bool backToDialog = c.asked && c.answer == IDNO;
-        if (backToDialog)
-            script.Answer({L"", IDCANCEL});
-        Form().UpdateActions();
-        Form().Execute(TActionId::acSave);
+    // Today's dialog and the older one that serves where it cannot be created.
+    struct TItemDialogBack {
+        ~TItemDialogBack() { SetItemDialogUnavailable(false); }
+    } itemDialogBack;
+    for (const bool older : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::wstring(older ? L"older dialog: " : L"") + c.typed + L" -> " + c.written);
+            SetItemDialogUnavailable(older);
+            for (const std::wstring& name : c.present)
+                MakeLink(name, App(), L"-old");
+            const std::wstring written = folder_.Path(c.written);
+            const std::wstring linkBefore = Form().LinkFile();
+            DialogScript script;
+            script.Answer({folder_.Path(c.typed)});
+            bool guardEnded = false;
+            // No keeps the dialog open, with the name as typed; it is cancelled then.
+            const bool backToDialog = c.asked && c.answer == IDNO;
+            bool dialogOpen = false;
+            if (c.asked)
+                script.Answer({L"", c.answer, nullptr,
+                               [&](HWND box) {
+                                   guardEnded = !Form().GuardActive() && GetCapture() != Form().HiddenWindow();
+                                   const HWND owner = GetWindow(box, GW_OWNER);
+                                   dialogOpen = owner != Form().Handle() && IsWindow(owner) && IsWindowVisible(owner);
+                               },
+                               backToDialog});
+            if (backToDialog)
+                script.Answer({L"", IDCANCEL});
+            Form().UpdateActions();
+            Form().Execute(TActionId::acSave);
 
-        const auto& seen = script.Seen();
-        ASSERT_EQ(seen.size(), backToDialog ? 3u : c.asked ? 2u : 1u) << "the dialog asks nothing itself";
-        if (backToDialog) {
-            EXPECT_EQ(seen[2].caption, L"Save shortcut");
-            EXPECT_EQ(seen[2].fileName, c.typed);
-            EXPECT_EQ(seen[2].folder + L"\\", folder_.Path());
+            const auto& seen = script.Seen();
+            ASSERT_EQ(seen.size(), backToDialog ? 3u : c.asked ? 2u : 1u) << "the dialog asks nothing itself";
+            if (c.asked) {
+                // The question is the dialog's: asked while it is open, in a box it owns.
+                EXPECT_TRUE(dialogOpen);
+                EXPECT_EQ(seen[1].owner, seen[0].window);
+            }
+            if (backToDialog) {
+                // The same dialog, still open after No, with the name as typed (here with its folder).
+                EXPECT_EQ(seen[2].window, seen[0].window);
+                EXPECT_EQ(seen[2].caption, L"Save shortcut");
+                EXPECT_EQ(seen[2].fileName, folder_.Path(c.typed));
+            }
+            EXPECT_EQ(seen[0].caption, L"Save shortcut");
+            TLinkInfo info;
+            ASSERT_TRUE(GetLinkInfo(written, info));
+            if (c.asked) {
+                EXPECT_EQ(seen[1].caption, L"Quillet");
+                EXPECT_EQ(seen[1].text, written + L" already exists.\r\nDo you want to replace it?");
+                EXPECT_EQ(seen[1].icon, LoadIconW(nullptr, IDI_WARNING));
+                EXPECT_EQ(seen[1].buttons, (std::vector<int>{IDYES, IDNO}));
+                EXPECT_EQ(seen[1].defaultButton, IDNO);
+                EXPECT_TRUE(guardEnded) << "the double-click guard would swallow the clicks on the question";
+            }
+            if (c.asked && c.answer == IDNO) {
+                EXPECT_EQ(info.Arguments, L"-old") << "No writes nothing";
+                EXPECT_EQ(Form().LinkFile(), linkBefore);
+            } else {
+                EXPECT_EQ(info.Path, RunningProgramPath());
+                EXPECT_EQ(Form().LinkFile(), written);
+            }
+            // The name typed is not written when ".lnk" replaced its extension.
+            for (const std::wstring& name : c.present) {
+                TLinkInfo other;
+                if (name != c.written)
+                    EXPECT_TRUE(GetLinkInfo(folder_.Path(name), other) && other.Arguments == L"-old") << name;
+            }
+            for (const std::wstring& name : c.present)
+                DeleteFileW(folder_.Path(name).c_str());
+            DeleteFileW(written.c_str());
+            // The fields count as typed again for the next case.
+            Form().SetText(TCtl::edBSrc, folder_.Path(L"data.db"));
+            Form().SetText(TCtl::edRTarget, QuotedApp());
+            Pump(&Form());
         }
-        EXPECT_EQ(seen[0].caption, L"Save shortcut");
-        TLinkInfo info;
-        ASSERT_TRUE(GetLinkInfo(written, info));
-        if (c.asked) {
-            EXPECT_EQ(seen[1].caption, L"Quillet");
-            EXPECT_EQ(seen[1].text, written + L" already exists.\r\nDo you want to replace it?");
-            EXPECT_EQ(seen[1].icon, LoadIconW(nullptr, IDI_WARNING));
-            EXPECT_EQ(seen[1].buttons, (std::vector<int>{IDYES, IDNO}));
-            EXPECT_EQ(seen[1].defaultButton, IDNO);
-            EXPECT_TRUE(guardEnded) << "the double-click guard would swallow the clicks on the question";
-        }
-        if (c.asked && c.answer == IDNO) {
-            EXPECT_EQ(info.Arguments, L"-old") << "No writes nothing";
-            EXPECT_EQ(Form().LinkFile(), linkBefore);
-        } else {
-            EXPECT_EQ(info.Path, RunningProgramPath());
-            EXPECT_EQ(Form().LinkFile(), written);
-        }
-        // The name typed is not written when ".lnk" replaced its extension.
-        for (const std::wstring& name : c.present) {
-            TLinkInfo other;
-            if (name != c.written)
-                EXPECT_TRUE(GetLinkInfo(folder_.Path(name), other) && other.Arguments == L"-old") << name;
-        }
-        for (const std::wstring& name : c.present)
-            DeleteFileW(folder_.Path(name).c_str());
-        DeleteFileW(written.c_str());
-        // The fields count as typed again for the next case.
-        Form().SetText(TCtl::edBSrc, folder_.Path(L"data.db"));
-        Form().SetText(TCtl::edRTarget, QuotedApp());
-        Pump(&Form());
     }
 }
 

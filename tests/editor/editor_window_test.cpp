@@ -290,8 +290,9 @@ TEST_F(WindowTest, IdleUpdatesEnableTheLinkedControls)
         Form().UpdateActions();
         EXPECT_EQ(IsWindowEnabled(Form().Ctl(TCtl::agbSave)) != FALSE, c.save);
         EXPECT_EQ(IsWindowEnabled(Form().Ctl(TCtl::agbBackup)) != FALSE, c.backup);
-        EXPECT_EQ(IsWindowEnabled(Form().Ctl(TCtl::agbRestore)) != FALSE, c.backup);
-        EXPECT_EQ(Form().Glow(TCtl::agbRestore)->ArrowVisible(), c.backup);
+        // The Restore button drops its menu in every case: it ends with the journal.
+        EXPECT_TRUE(IsWindowEnabled(Form().Ctl(TCtl::agbRestore)));
+        EXPECT_TRUE(Form().Glow(TCtl::agbRestore)->ArrowVisible());
         EXPECT_EQ(IsWindowEnabled(Form().Ctl(TCtl::sbRun)) != FALSE, c.run);
         EXPECT_FALSE(IsWindowEnabled(Form().Ctl(TCtl::sbProps))) << "no shortcut file is being edited";
         EXPECT_TRUE(IsWindowEnabled(Form().Ctl(TCtl::agbNew)));

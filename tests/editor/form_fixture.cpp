@@ -70,6 +70,8 @@ void DialogScript::OnActivate(HWND dlg)
     if (!answered_.insert(dlg).second)
         return;
     TSeenDialog seen;
+    seen.window = dlg;
+    seen.owner = GetWindow(dlg, GW_OWNER);
     seen.caption = WindowText(dlg);
     if (const HWND text = GetDlgItem(dlg, kMessageText))
         seen.text = WindowText(text);
@@ -126,6 +128,8 @@ void CALLBACK DialogScript::AnswerLater(HWND, UINT, UINT_PTR id, DWORD)
         answer.before(dlg);
     if (answer.captureTo)
         SetCapture(answer.captureTo);
+    if (answer.ownerAgain)
+        self->answered_.erase(GetWindow(dlg, GW_OWNER));
     if (!answer.fileName.empty()) {
         SetWindowTextW(nameBox, answer.fileName.c_str());
         PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);

@@ -27,6 +27,9 @@ struct TSeenDialog {
     HICON icon = nullptr;
     std::vector<int> buttons;
     int defaultButton = 0;
+    // The dialog's window and its owner.
+    HWND window = nullptr;
+    HWND owner = nullptr;
     // A file dialog or folder picker as it described itself when it opened (recorded: it did).
     bool recorded = false;
     TDialogRecord record;
@@ -42,6 +45,9 @@ struct TAnswer {
     int button = IDCANCEL;    // otherwise: this button
     HWND captureTo = nullptr; // non-null: this window takes the mouse capture first
     std::function<void(HWND dlg)> before = nullptr; // when set: runs on the shown dialog before the answer
+    // The dialog that owns this box, active again once the box has closed, is answered again (with
+    // the next answer) rather than left alone: a dialog that stays open after its question.
+    bool ownerAgain = false;
 };
 
 class DialogScript {
