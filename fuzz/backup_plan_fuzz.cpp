@@ -110,10 +110,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto owner = TemporaryFileOwner(name);
         if (!owner)
             continue;
-        const auto dash = name.find(L'-');
+        // The serial follows the process id, or the creation time when the name has one; a capture's
+        // seal comes last.
+        auto dash = name.find(L'-');
         FUZZ_CHECK(name.compare(0, 3, L"~qt") == 0 && dash != std::wstring::npos, "owner read from " + Shown(name));
+        if (owner->started)
+            dash = name.find(L'-', dash + 1);
+        FUZZ_CHECK(dash != std::wstring::npos, "owner read from " + Shown(name));
         const auto serial = static_cast<std::uint32_t>(std::wcstoul(name.c_str() + dash + 1, nullptr, 16));
-        FUZZ_CHECK(TemporaryFileName(owner->host, owner->processId, serial) == name,
+        const std::wstring plain = owner->started
+                                       ? TemporaryFileName(owner->host, owner->processId, *owner->started, serial)
+                                       : TemporaryFileName(owner->host, owner->processId, serial);
+        const auto seal = CaptureSealOf(name);
+        FUZZ_CHECK((seal ? CaptureFileName(plain, *seal) : plain) == name,
                    "owner read from " + Shown(name) + ", which is not its name");
     }
 
